@@ -9,8 +9,14 @@
 namespace korvan::cli {
 
 // The parsed command line: the gateway options, the command's name and its own arguments.
+// The global options may stand before or after the command's name.
 struct Invocation : GatewayOptions {
     bool help = false;
+    bool version = false;
+    // --gateway named its port (HOST:PORT): a search asks on that port.
+    bool gatewayPortGiven = false;
+    // --search-port: the UDP port a search asks on.
+    std::optional<std::uint16_t> searchPort;
     std::string command;
     std::vector<std::string> arguments;
 };
@@ -20,7 +26,8 @@ struct UsageError {
     std::string reason;
 };
 
-// Parses the global options up to the command name; the rest is left to the command.
+// Parses the global options wherever they are; the first other word is the command's name
+// and the remaining words are left to the command.
 [[nodiscard]] Invocation parseInvocation(const std::vector<std::string>& words);
 
 // The command's own options: "-o FILE" style values and bare flags, with the remaining
@@ -36,8 +43,8 @@ public:
     [[nodiscard]] bool flag(const std::string& option) const;
     [[nodiscard]] const std::vector<std::string>& positional() const { return positional_; }
 
-    // The positional words must number exactly `count`.
-    void expectPositional(std::size_t count) const;
+    // The positional words must number exactly `count`; a usage error names `what` is missing.
+    void expectPositional(std::size_t count, std::string_view what = "argument") const;
 
 private:
     std::vector<std::pair<std::string, std::string>> values_;
