@@ -6,7 +6,10 @@ namespace korvan::gui {
 
 Session::Session(Prompt& prompt)
     : document(product, state, prompt), tree(product, state, prompt),
-      grid(product, state, prompt, document.advancedSelection()), prompt_(prompt) {}
+      grid(product, state, prompt, document.advancedSelection()), prompt_(prompt) {
+    tree.setHistory(&document.history());
+    grid.setHistory(&document.history());
+}
 
 void Session::start(GatewayModel model) {
     startProduct(state, product, model);

@@ -264,11 +264,58 @@ void ParameterGrid::writeDerived(int row) {
     }
 }
 
+std::optional<ProjectHistory::Edit> ParameterGrid::beginEdit() const {
+    if (history_ == nullptr || !tag_)
+        return std::nullopt;
+    std::optional<ProjectHistory::Edit> edit = history_->begin(tag_);
+    ModelCapture& capture = edit->capture();
+    switch (tag_->kind) {
+    case TreeItemKind::Command:
+        capture.addCommand(tag_->command, true);
+        edit->captureSelection(static_cast<int>(tag_->command->commandNumber()));
+        break;
+    case TreeItemKind::Node:
+        // A new address renames the node; the channel's lists are kept with it.
+        capture.addNode(tag_->node);
+        capture.addChannel(tag_->channel);
+        break;
+    case TreeItemKind::Channel:
+        capture.addChannel(tag_->channel);
+        break;
+    case TreeItemKind::NetworkBus:
+        capture.addNetworkBus(*tag_->network);
+        break;
+    default:
+        break;
+    }
+    return edit;
+}
+
+void ParameterGrid::commitEdit(std::optional<ProjectHistory::Edit>& edit, const std::string& label) {
+    if (edit)
+        history_->commit(std::move(*edit), label, tag_);
+    edit.reset();
+}
+
+std::string ParameterGrid::rowLabel(const COrlaItem& item) const {
+    const auto row = static_cast<std::size_t>(clickedRow_);
+    const std::string& name = row < rows_.size() && !rows_[row].name.empty() ? rows_[row].name : item.name();
+    return name + " = " + item.value();
+}
+
 ResultCode ParameterGrid::commitText(std::string_view text) {
     COrlaItem* item = clickedItem();
     if (item == nullptr || !tag_)
         return ResultCode::Success;
-    const std::string old = item->value();
+    std::optional<ProjectHistory::Edit> edit = beginEdit();
+    const ResultCode code = storeText(*item, text);
+    commitEdit(edit, rowLabel(*item));
+    redraw();
+    return code;
+}
+
+ResultCode ParameterGrid::storeText(COrlaItem& item, std::string_view text) {
+    const std::string old = item.value();
     ResultCode code = ResultCode::Success;
     if (tag_->kind == TreeItemKind::NetworkBus) {
         CProfilebus& bus = *tag_->network;
@@ -278,7 +325,7 @@ ResultCode ParameterGrid::commitText(std::string_view text) {
         else if (bus.mode() == ModbusSlaveMode && position == slave_item::SlaveAddress)
             code = commitSlaveAddress(bus, text, prompt_) ? code : checkSlaveAddress(text);
         else
-            item->setValue(text);
+            item.setValue(text);
     } else if (tag_->kind == TreeItemKind::Node && clickedRow_ == 0) {
         // The address must be free in the node's own channel, whichever channel was selected last.
         code = tag_->channel->setNodeAddress(tag_->node, text);
@@ -287,7 +334,7 @@ ResultCode ParameterGrid::commitText(std::string_view text) {
     } else {
         code = validateText(text);
         if (succeeded(code)) {
-            item->setValue(text);
+            item.setValue(text);
             writeDerived(clickedRow_);
         } else {
             prompt_.message(resultMessage(code));
@@ -295,7 +342,6 @@ ResultCode ParameterGrid::commitText(std::string_view text) {
     }
     if (text != old)
         state_.projectDirty = true;
-    redraw();
     return code;
 }
 
@@ -305,7 +351,9 @@ ListCommitEffect ParameterGrid::commitChoice(std::optional<std::string> choice) 
         return {};
     const std::string old = item->value();
     relabelBasicRows_ = false;
+    std::optional<ProjectHistory::Edit> edit = beginEdit();
     const ListCommitEffect effect = applyChoice(*item, *choice);
+    commitEdit(edit, rowLabel(*item));
     if (item->value() != old)
         state_.projectDirty = true;
     redraw();
@@ -405,12 +453,14 @@ void ParameterGrid::openAdvancedConfiguration(const AdvancedDialog& dialog) {
     COrlaCommand& command = *tag_->command;
     const int number = static_cast<int>(command.commandNumber());
     AdvancedSelectionTable& table = selection_;
+    std::optional<ProjectHistory::Edit> edit = beginEdit();
     const AdvancedOpening opening = loadStoredSegments(table, command, prompt_);
     AdvancedConfiguration configuration(table, number, prompt_);
     int receiveLength = opening.receiveLength;
     configuration.open(receiveLength, opening.holdsStoredSegments);
     dialog(configuration);
     static_cast<void>(storeSelection(table, command, prompt_));
+    commitEdit(edit, "Advanced Configuration of " + command.commandName());
     state_.projectDirty = true;
     redraw();
 }

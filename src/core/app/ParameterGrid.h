@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GridRow.h"
+#include "app/ProjectHistory.h"
 #include "base/ResultCode.h"
 #include "model/ObjectHolder.h"
 #include "model/TreeTag.h"
@@ -34,6 +35,9 @@ public:
     // configurations, shared with the Advanced Configuration dialog.
     ParameterGrid(CProductTarn& product, AppState& state, Prompt& prompt, AdvancedSelectionTable& selection);
 
+    // Every change the grid makes is recorded there as a step; none when not set.
+    void setHistory(ProjectHistory* history) { history_ = history; }
+
     void show(const TreeTag& tag, const std::string& label);
     void clear();
 
@@ -56,6 +60,12 @@ public:
 
 private:
     void markHeld(ReachableObjects& reachable) const override;
+    // The shown item's scope: what a change of one of its rows may touch.
+    [[nodiscard]] std::optional<ProjectHistory::Edit> beginEdit() const;
+    void commitEdit(std::optional<ProjectHistory::Edit>& edit, const std::string& label);
+    ResultCode storeText(COrlaItem& item, std::string_view text);
+    // "Maximum Repetitions = 5": the clicked row's name and the item's value.
+    [[nodiscard]] std::string rowLabel(const COrlaItem& item) const;
     void fillCommandRows();
     void fillItemRows(const std::vector<COrlaItem*>& items);
     void applyNetworkFlags();
@@ -71,6 +81,7 @@ private:
     AppState& state_;
     Prompt& prompt_;
     AdvancedSelectionTable& selection_;
+    ProjectHistory* history_ = nullptr;
     std::optional<TreeTag> tag_;
     std::vector<GridRow> rows_;
     std::string annotation_;

@@ -5,6 +5,7 @@
 #include "app/ProjectLoad.h"
 #include "app/StartSequence.h"
 #include "base/Prompt.h"
+#include "mapping/AutoMapping.h"
 #include "model/CProductTarn.h"
 #include "os/FileSystem.h"
 #include "projectfile/ProjectFile.h"
@@ -22,7 +23,7 @@ FileRequest configFileRequest() {
 } // namespace
 
 ProjectDocument::ProjectDocument(CProductTarn& product, AppState& state, Prompt& prompt)
-    : product_(product), state_(state), prompt_(prompt) {}
+    : product_(product), state_(state), prompt_(prompt), history_(product, state, advancedSelection_) {}
 
 bool ProjectDocument::writeTo(const std::string& path) {
     const SaveResult result = saveToFile(product_, path);
@@ -49,18 +50,14 @@ ProjectDocument::SaveOutcome ProjectDocument::saveForQuestion() {
 bool ProjectDocument::newProject() {
     state_.mode = WorkMode::Config;
     if (state_.newDocumentCount != 0) {
-        if (state_.projectDirty) {
-            const Answer answer = prompt_.ask(QuestionId::SaveChanges, saveQuestion, Buttons::YesNoCancel);
-            if (answer == Answer::Cancel)
-                return false;
-            if (answer == Answer::Yes && saveForQuestion() != SaveOutcome::Saved)
-                return false;
-        }
+        if (!mayReplaceProject())
+            return false;
         path_.clear();
         state_.projectDirty = false;
         product_.rebuild(state_.model);
     }
     ++state_.newDocumentCount;
+    history_.reset();
     enable_flags::projectTreeReset(state_);
     enable_flags::newProjectCreated(state_);
     state_.serialDebugAllowed = true;
@@ -75,8 +72,34 @@ bool ProjectDocument::loadModelTemplate(const std::string& templatePath) {
     if (!korvan::loadModelTemplate(product_, state_, prompt_, templatePath))
         return false;
     state_.projectDirty = false;
+    history_.reset();
     enable_flags::projectTreeReset(state_);
     return true;
+}
+
+bool ProjectDocument::mayReplaceProject() {
+    if (!state_.projectDirty)
+        return true;
+    const Answer answer = prompt_.ask(QuestionId::SaveChanges, saveQuestion, Buttons::YesNoCancel);
+    if (answer == Answer::Cancel)
+        return false;
+    return answer != Answer::Yes || saveForQuestion() == SaveOutcome::Saved;
+}
+
+void ProjectDocument::uploadReplacedProject() {
+    path_.clear();
+    caption_ = StartCaption;
+    history_.reset();
+    // The gateway's configuration is not saved anywhere yet.
+    state_.projectDirty = true;
+}
+
+bool ProjectDocument::autoMapping() {
+    ProjectHistory::Edit edit = history_.begin(TreeTag{TreeItemKind::NetworkBus, &product_.networkBus()});
+    edit.capture().addEverything();
+    const bool ran = autoMapAddresses(product_, prompt_);
+    history_.commit(std::move(edit), "Auto Mapping", TreeTag{TreeItemKind::NetworkBus, &product_.networkBus()});
+    return ran;
 }
 
 bool ProjectDocument::openProject(const std::string& path) {
@@ -84,6 +107,8 @@ bool ProjectDocument::openProject(const std::string& path) {
         prompt_.message("File not exisit");
         return false;
     }
+    if (!mayReplaceProject())
+        return false;
     const LoadResult result = loadProject(product_, state_, prompt_, path);
     if (!result.ok()) {
         prompt_.message(result.message);
@@ -92,6 +117,7 @@ bool ProjectDocument::openProject(const std::string& path) {
     state_.projectDirty = false;
     path_ = path;
     caption_ = path;
+    history_.reset();
     enable_flags::projectTreeReset(state_);
     return true;
 }
@@ -103,6 +129,7 @@ bool ProjectDocument::saveProject(const std::string& path) {
         return false;
     }
     state_.projectDirty = false;
+    history_.markSaved();
     path_ = path;
     caption_ = path;
     prompt_.message(savedMessage);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProjectHistory.h"
 #include "hart/AdvancedSelectionTable.h"
 
 #include <string>
@@ -26,8 +27,17 @@ public:
     // The first project's contents from the model's template beside the program; quiet on failure.
     bool loadModelTemplate();
     bool loadModelTemplate(const std::string& templatePath);
-    // A failed open shows why and keeps the open project, its path and caption.
+    // A failed open shows why and keeps the open project, its path and caption. Unsaved
+    // changes are first offered for saving, as before a new project.
     bool openProject(const std::string& path);
+    // Before something replaces the project (an open, an upload): with unsaved changes, asks
+    // whether to save them. False keeps the project: Cancel, or a save that did not happen.
+    bool mayReplaceProject();
+    // An upload has replaced the project's contents: it has no file any more, so a save asks
+    // for a name, and its history starts afresh.
+    void uploadReplacedProject();
+    // Auto Mapping as one step of the history.
+    bool autoMapping();
     // A failed save shows why and leaves the project dirty.
     bool saveProject(const std::string& path);
     // File / Save: the current path, or a name asked for when there is none.
@@ -40,6 +50,7 @@ public:
     // The working copy of the project's Advanced configurations, for its parameter grid and
     // Advanced Configuration dialog.
     [[nodiscard]] AdvancedSelectionTable& advancedSelection() { return advancedSelection_; }
+    [[nodiscard]] ProjectHistory& history() { return history_; }
 
 private:
     enum class SaveOutcome { Saved, Cancelled, Failed };
@@ -55,6 +66,7 @@ private:
     std::string path_;
     std::string caption_ = StartCaption;
     AdvancedSelectionTable advancedSelection_;
+    ProjectHistory history_;
 };
 
 } // namespace korvan

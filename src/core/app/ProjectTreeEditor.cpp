@@ -106,11 +106,27 @@ void ProjectTreeEditor::evaluateEnableRules() {
     }
 }
 
+std::optional<ProjectHistory::Edit> ProjectTreeEditor::beginEdit(CHartbus* channel) const {
+    if (history_ == nullptr)
+        return std::nullopt;
+    std::optional<ProjectHistory::Edit> edit = history_->begin(selection_);
+    edit->capture().addChannelStructure(channel);
+    return edit;
+}
+
+void ProjectTreeEditor::commitEdit(std::optional<ProjectHistory::Edit>& edit, const char* label) {
+    if (edit)
+        history_->commit(std::move(*edit), label, selection_);
+    edit.reset();
+}
+
 bool ProjectTreeEditor::addNode() {
     if (!isSelected(TreeItemKind::Channel) || !flags_.addNode)
         return false;
     state_.projectDirty = true;
+    std::optional<ProjectHistory::Edit> edit = beginEdit(selection_->channel);
     COrlaNode* node = selection_->channel->addNode();
+    commitEdit(edit, "Add Node");
     evaluateEnableRules();
     return node != nullptr;
 }
@@ -124,6 +140,7 @@ bool ProjectTreeEditor::deleteNode() {
     CHartbus* channel = selection_->channel;
     COrlaNode* node = selection_->node;
     COrlaNode* next = siblingAfterRemoval(channel->currentNodes(), node);
+    std::optional<ProjectHistory::Edit> edit = beginEdit(channel);
     if (!channel->removeNode(node))
         return false;
     channel->renumberChannelCommands();
@@ -131,6 +148,7 @@ bool ProjectTreeEditor::deleteNode() {
         selectQuietly(nodeTag(channel, next));
     else
         resetSelectionOnly();
+    commitEdit(edit, "Delete Node");
     return true;
 }
 
@@ -142,6 +160,7 @@ bool ProjectTreeEditor::addCommand(const CommandChooser& chooser) {
     CommandSelection selection(*node, channel->commandCount());
     const auto chosen = chooser(selection);
     state_.projectDirty = true;
+    std::optional<ProjectHistory::Edit> edit = beginEdit(channel);
     if (chosen) {
         for (unsigned number = 0; number < chosen->size(); ++number)
             if ((*chosen)[number])
@@ -149,6 +168,7 @@ bool ProjectTreeEditor::addCommand(const CommandChooser& chooser) {
         channel->renumberChannelCommands();
     }
     selectQuietly(channelTag(channel));
+    commitEdit(edit, "Add Command");
     return chosen.has_value();
 }
 
@@ -160,6 +180,7 @@ bool ProjectTreeEditor::deleteCommand() {
     COrlaNode* node = selection_->node;
     COrlaCommand* command = selection_->command;
     COrlaCommand* next = siblingAfterRemoval(node->commands(), command);
+    std::optional<ProjectHistory::Edit> edit = beginEdit(channel);
     if (!node->removeCommand(command))
         return false;
     if (next != nullptr)
@@ -167,6 +188,7 @@ bool ProjectTreeEditor::deleteCommand() {
     else
         resetSelectionOnly();
     channel->renumberChannelCommands();
+    commitEdit(edit, "Delete Command");
     return true;
 }
 
@@ -190,6 +212,7 @@ bool ProjectTreeEditor::pasteNode() {
     }
     state_.projectDirty = true;
     const int total = channel->commandCount();
+    std::optional<ProjectHistory::Edit> edit = beginEdit(channel);
     COrlaNode* node = channel->addNode();
     if (node == nullptr)
         return false;
@@ -198,6 +221,7 @@ bool ProjectTreeEditor::pasteNode() {
     if (clipboard_.pasteInto(*node, product_.registries(), total) > 0)
         channel->renumberChannelCommands();
     selectQuietly(channelTag(channel));
+    commitEdit(edit, "Paste Node");
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/NodeClipboard.h"
+#include "app/ProjectHistory.h"
 #include "app/TreeEnableFlags.h"
 #include "model/ObjectHolder.h"
 #include "model/TreeTag.h"
@@ -29,6 +30,9 @@ public:
 
     ProjectTreeEditor(CProductTarn& product, AppState& state, Prompt& prompt);
 
+    // Every edit of the tree is recorded there as a step; none when not set.
+    void setHistory(ProjectHistory* history) { history_ = history; }
+
     // Selection change: a channel becomes the current channel; the enable rules run.
     void select(const TreeTag& tag, const std::string& label);
     // After new/template/open: nothing selected, every command off, the transfer flags reset.
@@ -54,10 +58,14 @@ private:
     [[nodiscard]] bool isSelected(TreeItemKind kind) const;
     void selectQuietly(const TreeTag& tag);
     void resetSelectionOnly();
+    // Adding, removing and pasting change the channel's lists and renumber its commands.
+    [[nodiscard]] std::optional<ProjectHistory::Edit> beginEdit(CHartbus* channel) const;
+    void commitEdit(std::optional<ProjectHistory::Edit>& edit, const char* label);
 
     CProductTarn& product_;
     AppState& state_;
     Prompt& prompt_;
+    ProjectHistory* history_ = nullptr;
     std::optional<TreeTag> selection_;
     std::string label_;
     TreeEnableFlags flags_;

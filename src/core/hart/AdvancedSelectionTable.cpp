@@ -17,7 +17,7 @@ AdvancedSelectionTable::AdvancedSelectionTable() : commands_(CommandSlots) {}
 SelectionEntry* AdvancedSelectionTable::find(int command, FieldRef ref) {
     if (command < 0 || command >= CommandSlots)
         return nullptr;
-    CommandSelection& selection = commands_[static_cast<std::size_t>(command)];
+    CommandState& selection = commands_[static_cast<std::size_t>(command)];
     if (ref.isStatus())
         return &selection.entries[StatusSlot];
     if (ref.index < 0 || ref.index >= HartCommandCatalogue::instance().fieldCount(command))
@@ -58,12 +58,23 @@ void AdvancedSelectionTable::unselect(int command, FieldRef ref) {
 void AdvancedSelectionTable::clearCommand(int command) {
     if (command < 0 || command >= CommandSlots)
         return;
-    CommandSelection& selection = commands_[static_cast<std::size_t>(command)];
+    CommandState& selection = commands_[static_cast<std::size_t>(command)];
     for (SelectionEntry& e : selection.entries) {
         e.selected = false;
         e.memoryAddress = 0;
     }
     selection.order.clear();
+}
+
+AdvancedSelectionTable::CommandState AdvancedSelectionTable::commandState(int command) const {
+    if (command < 0 || command >= CommandSlots)
+        return {};
+    return commands_[static_cast<std::size_t>(command)];
+}
+
+void AdvancedSelectionTable::restoreCommand(int command, const CommandState& state) {
+    if (command >= 0 && command < CommandSlots)
+        commands_[static_cast<std::size_t>(command)] = state;
 }
 
 int AdvancedSelectionTable::selectedCount(int command) const {

@@ -13,6 +13,7 @@ struct SelectionEntry {
     bool selected = false;
     bool swap = false;     // register swap; meaningful for 4-byte fields only
     int memoryAddress = 0; // byte address in the receive memory, 0-1599
+    friend bool operator==(const SelectionEntry&, const SelectionEntry&) = default;
 };
 
 // The working copy of the Advanced configuration of every HART command 0-254: per command
@@ -23,6 +24,13 @@ class AdvancedSelectionTable {
 public:
     static constexpr int MaxSelected = 26;
     static constexpr int LastAddress = 1599;
+
+    // One command's entries and selection order, taken and put back whole (the edit history).
+    struct CommandState {
+        std::array<SelectionEntry, MaxHartFields + 1> entries; // the fields, then the status entry
+        std::vector<FieldRef> order;
+        friend bool operator==(const CommandState&, const CommandState&) = default;
+    };
 
     AdvancedSelectionTable();
 
@@ -47,15 +55,15 @@ public:
     // Every entry of the command in that order, selected or not.
     [[nodiscard]] static std::vector<FieldRef> allEntries(int command);
 
+    // A command outside 0-254 has an empty state, and putting one back changes nothing.
+    [[nodiscard]] CommandState commandState(int command) const;
+    void restoreCommand(int command, const CommandState& state);
+
 private:
-    struct CommandSelection {
-        std::array<SelectionEntry, MaxHartFields + 1> entries; // the fields, then the status entry
-        std::vector<FieldRef> order;
-    };
 
     [[nodiscard]] SelectionEntry* find(int command, FieldRef ref);
 
-    std::vector<CommandSelection> commands_;
+    std::vector<CommandState> commands_;
     SelectionEntry detached_;
 };
 

@@ -85,6 +85,9 @@ public:
     // The address item every HART node carries.
     [[nodiscard]] static COrlaItem* createAddressItem(ObjectRegistries& registries, std::uint32_t address);
 
+    // Same parameters, mode, index and node lists (the same objects in the same order).
+    bool operator==(const CHartbus&) const = default;
+
 private:
     COrlaNode* createNode(std::uint32_t address);
 

@@ -18,6 +18,9 @@ public:
     [[nodiscard]] virtual const RuntimeClass& runtimeClass() const { return classCObject; }
     virtual void serialise() {}
 
+    // Objects are compared by their state; the root has none.
+    bool operator==(const CObject&) const = default;
+
     [[nodiscard]] bool isKindOf(const RuntimeClass& cls) const {
         for (const RuntimeClass* c = &runtimeClass(); c != nullptr; c = c->base)
             if (c == &cls)

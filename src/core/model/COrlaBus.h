@@ -67,6 +67,9 @@ public:
     [[nodiscard]] static COrlaNode* findNodeIn(const PtrList<COrlaNode>& list, std::uint32_t address);
     [[nodiscard]] COrlaNode* findNode(std::uint32_t address) const { return findNodeIn(nodes_, address); }
 
+    // Same lists (the same objects in the same order), name, counts and mode.
+    bool operator==(const COrlaBus&) const = default;
+
 protected:
     ObjectRegistries& registries() const { return *registries_; }
     PtrList<COrlaItem>& mutableItems() { return items_; }

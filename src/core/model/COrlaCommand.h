@@ -78,6 +78,9 @@ public:
     // Marks the command's items, for a sweep of the registries.
     void markReferences(ReachableObjects& reachable) const;
 
+    // Same item list (the same objects in the same order), name, type, number and key.
+    bool operator==(const COrlaCommand&) const = default;
+
 private:
     PtrList<COrlaItem> items_;
     int itemCount_ = 0;

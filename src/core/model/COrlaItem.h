@@ -69,6 +69,9 @@ public:
     void setSegmentEnableCount(std::string_view text) { savedValue_ = text; }
     void setSegmentLength(std::string_view text) { value_ = text; }
 
+    // Same name, help, value, kind, flags and choices.
+    bool operator==(const COrlaItem&) const = default;
+
 private:
     std::vector<std::string> choices_;
     std::string help_;

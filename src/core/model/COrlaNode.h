@@ -59,6 +59,9 @@ public:
     // Marks the node's commands and items, for a sweep of the registries.
     void markReferences(ReachableObjects& reachable) const;
 
+    // Same lists (the same objects in the same order), name, address and counts.
+    bool operator==(const COrlaNode&) const = default;
+
 private:
     PtrList<COrlaCommand> commands_;
     PtrList<COrlaItem> items_;

@@ -17,6 +17,7 @@ class CHartbus;
 struct FileFormatState {
     int generation = 0;
     std::string fileVersion; // the Version of the last loaded file
+    friend bool operator==(const FileFormatState&, const FileFormatState&) = default;
 };
 
 // The gateway family's product: the network-side bus first, then one or three HART channels.

@@ -100,6 +100,9 @@ public:
     // leaves `other` as it was.
     void copyContents(const CProfilebus& other);
 
+    // Same model, mode, lists (the same objects in the same order) and selector.
+    bool operator==(const CProfilebus&) const = default;
+
 private:
     GatewayModel model_ = GatewayModel::Vela1hTcp;
     PtrList<COrlaItem> slave_;

@@ -50,6 +50,7 @@ public:
 
     void swap(PtrList& other) noexcept { objects_.swap(other.objects_); }
     void reserve(std::size_t count) { objects_.reserve(count); }
+    bool operator==(const PtrList&) const = default;
 
 private:
     std::vector<T*> objects_;

@@ -112,6 +112,33 @@ TEST_F(ProjectDocumentTest, SaveThenOpenRoundTripsAndSetsPathAndCaption) {
     EXPECT_EQ(document.currentPath(), path);
 }
 
+// Open replaces unsaved changes only as New does: after the question, Cancel keeping the
+// project, Yes saving it first.
+TEST_F(ProjectDocumentTest, OpenAsksBeforeReplacingUnsavedChanges) {
+    const std::string other = folder.file("other.xml");
+    ASSERT_TRUE(document.saveProject(other));
+    const std::string path = folder.file("mine.xml");
+    ASSERT_TRUE(document.saveProject(path));
+    makeDirtyProject();
+    const std::string edited = test::describeProduct(product);
+    prompt.shown.clear();
+
+    prompt.answerNext(Answer::Cancel);
+    EXPECT_FALSE(document.openProject(other));
+    EXPECT_EQ(prompt.shown, Strings{question});
+    EXPECT_EQ(test::describeProduct(product), edited);
+    EXPECT_EQ(document.currentPath(), path);
+    EXPECT_EQ(state.projectDirty, 1);
+
+    prompt.answerNext(Answer::Yes);
+    EXPECT_TRUE(document.openProject(other));
+    EXPECT_EQ(document.currentPath(), other);
+    CProductTarn reread;
+    reread.build(GatewayModel::Vela3hTcp);
+    ASSERT_TRUE(loadFromFile(reread, prompt, path).ok());
+    EXPECT_EQ(test::describeProduct(reread), edited);
+}
+
 TEST_F(ProjectDocumentTest, FailedOpenShowsWhyAndKeepsTheOpenProject) {
     makeDirtyProject();
     const std::string kept = test::describeProduct(product);
@@ -119,10 +146,13 @@ TEST_F(ProjectDocumentTest, FailedOpenShowsWhyAndKeepsTheOpenProject) {
     test::writeFile(garbage, "<TREVLINK><unclosed>");
     const std::string missing = folder.file("missing.xml");
     ASSERT_FALSE(document.openProject(missing));
+    // Unsaved changes are offered for saving before an open; No goes on to the load.
+    prompt.answerNext(Answer::No);
     ASSERT_FALSE(document.openProject(garbage));
-    ASSERT_EQ(prompt.shown.size(), 2u);
+    ASSERT_EQ(prompt.shown.size(), 3u);
     EXPECT_EQ(prompt.shown[0], "File not exisit");
-    EXPECT_NE(prompt.shown[1].find("garbage.xml"), std::string::npos);
+    EXPECT_EQ(prompt.shown[1], question);
+    EXPECT_NE(prompt.shown[2].find("garbage.xml"), std::string::npos);
     EXPECT_EQ(test::describeProduct(product), kept);
     EXPECT_EQ(state.projectDirty, 1);
     EXPECT_TRUE(document.currentPath().empty());
