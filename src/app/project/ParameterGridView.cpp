@@ -6,6 +6,7 @@
 #include "shell/Session.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <functional>
 
 namespace korvan::gui {
@@ -38,13 +40,6 @@ public:
 namespace {
 
 constexpr int wheelNotch = 120;
-
-bool isEnterKey(const QEvent& event) {
-    if (event.type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent&>(event).key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 // A popup (the edit box's own menu, the list's drop-down) takes the focus only for a while.
 bool losesFocus(const QEvent& event) {
@@ -88,8 +83,13 @@ ParameterGridView::ParameterGridView(Session& session, QWidget* parent)
     edit_->setFrame(false);
     edit_->hide();
     edit_->installEventFilter(this);
-    // Enter moves the focus to the grid, and losing the focus commits.
-    connect(edit_, &QLineEdit::returnPressed, table_, [this] { table_->setFocus(Qt::OtherFocusReason); });
+    connect(edit_, &QLineEdit::textEdited, this, &ParameterGridView::markTypedText);
+    // The Info pane follows the current row, moved by the keyboard or a click.
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    Q_EMIT annotationChanged(QString::fromStdString(grid_.helpText(current.row())));
+            });
 
     list_ = new GridChoiceList(cells);
     list_->hide();
@@ -227,12 +227,74 @@ void ParameterGridView::openEditBox(int row) {
     editRow_ = row;
     edit_->setText(QString::fromStdString(shown.value));
     edit_->setAccessibleName(QString::fromStdString(shown.name));
+    // The accepted range is the row's help text ("0~255"), shown while typing.
+    const QString help = QString::fromStdString(grid_.helpText(row));
+    edit_->setToolTip(help);
+    edit_->setPlaceholderText(help);
+    markTypedText(edit_->text());
     edit_->setGeometry(valueCellGeometry(row));
     edit_->show();
     edit_->raise();
     editing_ = true;
     edit_->setFocus(Qt::OtherFocusReason);
     edit_->selectAll();
+}
+
+void ParameterGridView::markTypedText(const QString& text) {
+    const bool accepted = grid_.acceptsText(text.toStdString());
+    edit_->setStyleSheet(accepted ? QString() : QStringLiteral("QLineEdit { border: 2px solid #d00000; }"));
+    edit_->setProperty("refused", !accepted);
+}
+
+void ParameterGridView::cancelEditBox() {
+    if (!editing_)
+        return;
+    editing_ = false;
+    edit_->hide();
+    table_->setFocus(Qt::OtherFocusReason);
+}
+
+bool ParameterGridView::handleEditKey(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Losing the focus commits.
+        table_->setFocus(Qt::OtherFocusReason);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        const int row = editRow_;
+        table_->setFocus(Qt::OtherFocusReason);
+        const int next = std::clamp(row + (key.key() == Qt::Key_Tab ? 1 : -1), 0, model_->rowCount() - 1);
+        table_->setCurrentIndex(model_->index(next, ParameterGridModel::ValueColumn));
+        return true;
+    }
+    case Qt::Key_Escape:
+        cancelEditBox();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ParameterGridView::handleGridKey(const QKeyEvent& key) {
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid() || editing_ || choosing_)
+        return false;
+    const bool altDown = key.key() == Qt::Key_Down && key.modifiers() == Qt::AltModifier;
+    const bool opens = key.key() == Qt::Key_F2 || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || altDown;
+    const QString typed = key.text();
+    const bool typing = !opens && !typed.isEmpty() && typed.at(0).isPrint() &&
+                        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+    if (!opens && !typing)
+        return false;
+    clickCell(model_->index(current.row(), ParameterGridModel::ValueColumn));
+    // A typed character replaces the value, as in a spreadsheet.
+    if (typing && editing_) {
+        edit_->setText(typed);
+        markTypedText(typed);
+    }
+    return true;
 }
 
 void ParameterGridView::commitEditBox() {
@@ -292,8 +354,11 @@ void ParameterGridView::cancelChoiceList() {
     if (!choosing_)
         return;
     choosing_ = false;
+    const bool hadFocus = list_->hasFocus();
     list_->hide();
     list_->clear();
+    if (hadFocus)
+        table_->setFocus(Qt::OtherFocusReason);
 }
 
 void ParameterGridView::openAdvancedConfiguration() {
@@ -317,14 +382,19 @@ bool ParameterGridView::scrollByWheel(const QWheelEvent& event) {
 }
 
 bool ParameterGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress && handleEditKey(static_cast<QKeyEvent&>(*event)))
+        return true;
     if (watched == edit_ && losesFocus(*event))
         commitEditBox();
-    else if (watched == list_ && losesFocus(*event) && !list_->view()->isVisible())
+    else if (watched == list_ && event->type() == QEvent::KeyPress &&
+             static_cast<QKeyEvent&>(*event).key() == Qt::Key_Escape && !list_->view()->isVisible()) {
         cancelChoiceList();
-    else if (watched == table_ && isEnterKey(*event)) {
-        commitEditBox();
         return true;
-    } else if (watched == table_->viewport() && event->type() == QEvent::Wheel)
+    } else if (watched == list_ && losesFocus(*event) && !list_->view()->isVisible())
+        cancelChoiceList();
+    else if (watched == table_ && event->type() == QEvent::KeyPress)
+        return handleGridKey(static_cast<QKeyEvent&>(*event)) || QWidget::eventFilter(watched, event);
+    else if (watched == table_->viewport() && event->type() == QEvent::Wheel)
         return scrollByWheel(static_cast<QWheelEvent&>(*event));
     else if (watched == table_->viewport() && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, &ParameterGridView::placeOverlays);

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QModelIndex;
 class QPushButton;
@@ -66,6 +67,13 @@ protected:
 
 private:
     void clickCell(const QModelIndex& index);
+    // The keyboard over the grid: F2, Enter, Alt+Down or a typed character open the current
+    // row's editor as a click does; answers whether the key was taken.
+    bool handleGridKey(const QKeyEvent& key);
+    // The keyboard in the edit box: Enter and Tab commit, Escape cancels without a message.
+    bool handleEditKey(const QKeyEvent& key);
+    void markTypedText(const QString& text);
+    void cancelEditBox();
     void openEditBox(int row);
     void commitEditBox();
     void openChoiceList(int row);

@@ -7,6 +7,7 @@
 #include "shell/Session.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -59,6 +60,7 @@ ProjectTreePane::ProjectTreePane(Session& session, QWidget* parent)
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ProjectTreePane::onSelectionChanged);
     connect(view_, &QWidget::customContextMenuRequested, this, &ProjectTreePane::showContextMenu);
+    view_->installEventFilter(this);
 }
 
 ProjectTreePane::~ProjectTreePane() = default;
@@ -70,6 +72,30 @@ QSize ProjectTreePane::sizeHint() const {
 void ProjectTreePane::setContextActions(const QList<QAction*>& actions) {
     menu_->clear();
     menu_->addActions(actions);
+    deleteNodeAction_ = actions.size() == 6 ? actions[1] : nullptr;
+    deleteCommandAction_ = actions.size() == 6 ? actions[5] : nullptr;
+}
+
+bool ProjectTreePane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_ || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const bool shiftF10 = key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
+    if (key.key() == Qt::Key_Menu || shiftF10) {
+        showContextMenu(view_->visualRect(view_->currentIndex()).center());
+        return true;
+    }
+    if (key.key() == Qt::Key_Delete && key.modifiers() == Qt::NoModifier) {
+        const auto selection = session_.tree.selection();
+        QAction* remove = !selection                                  ? nullptr
+                          : selection->kind == TreeItemKind::Node    ? deleteNodeAction_
+                          : selection->kind == TreeItemKind::Command ? deleteCommandAction_
+                                                                     : nullptr;
+        if (remove != nullptr && remove->isEnabled())
+            remove->trigger();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProjectTreePane::setCommandChooser(ProjectTreeEditor::CommandChooser chooser) {
@@ -167,6 +193,25 @@ void ProjectTreePane::selectFirstItem() {
         return;
     clearViewSelection();
     selectIndex(first);
+}
+
+void ProjectTreePane::showTag(const std::optional<TreeTag>& tag) {
+    rebuildModel();
+    QModelIndex index;
+    if (tag) {
+        index = model_->findTag(*tag);
+        if (!index.isValid() && tag->node != nullptr)
+            index = model_->findTag({TreeItemKind::Node, nullptr, tag->channel, tag->node, nullptr});
+        if (!index.isValid() && tag->channel != nullptr)
+            index = model_->findTag({TreeItemKind::Channel, nullptr, tag->channel, nullptr, nullptr});
+    }
+    if (index.isValid()) {
+        selectIndex(index);
+        return;
+    }
+    session_.tree.clearSelection();
+    Q_EMIT selectionCleared();
+    Q_EMIT flagsChanged();
 }
 
 void ProjectTreePane::addNode() {

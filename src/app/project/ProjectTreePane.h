@@ -4,6 +4,7 @@
 #include "model/TreeTag.h"
 
 #include <QWidget>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -41,6 +42,9 @@ public:
     void resetSelection();
     // Selects the first item, "Fieldbus" (before automatic mapping).
     void selectFirstItem();
+    // After an undo or redo: the tree is built again and the item selected (or, when it is
+    // no longer in the tree, the node or channel it sat under); the grid then shows it.
+    void showTag(const std::optional<TreeTag>& tag);
 
     [[nodiscard]] QTreeView* treeView() const;
     [[nodiscard]] ProjectTreeModel* model() const;
@@ -65,6 +69,9 @@ Q_SIGNALS:
     // The tree commands' enable flags or the application's flags may have changed.
     void flagsChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onSelectionChanged();
     void showContextMenu(const QPoint& position);
@@ -84,6 +91,10 @@ private:
     ProjectTreeModel* model_ = nullptr;
     QMenu* menu_ = nullptr;
     ProjectTreeEditor::CommandChooser chooser_;
+    // Delete Node and Delete Command of the context menu: the Delete key runs them, so that
+    // their enable rules hold for it too.
+    QAction* deleteNodeAction_ = nullptr;
+    QAction* deleteCommandAction_ = nullptr;
     // The label of the item selected last, kept through a selection reset for the rebuild
     // that re-selects it.
     QString label_;

@@ -43,6 +43,10 @@ public:
 public Q_SLOTS:
     void refresh();
 
+Q_SIGNALS:
+    // After every refresh: what else follows the state (the history's entries) follows it.
+    void refreshed();
+
 private:
     ControlledActions actions_;
     const AppState& state_;

@@ -157,6 +157,8 @@ void CMainFrame::buildMenus() {
     file->addAction(actions_.exit);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit(&E)"));
+    edit->addActions({actions_.undo, actions_.redo});
+    edit->addSeparator();
     edit->addActions(actions_.editMenu());
 
     QMenu* tool = menuBar()->addMenu(QStringLiteral("Tool(&T)"));
@@ -178,6 +180,8 @@ void CMainFrame::buildMenus() {
     // Every menu shows the flags as they are when it opens, whatever changed them.
     for (QMenu* menu : menus_)
         connect(menu, &QMenu::aboutToShow, controller_, &ActionController::refresh);
+    // Every refresh follows a command or an edit: the history's entries follow it too.
+    connect(controller_, &ActionController::refreshed, this, &CMainFrame::refreshHistoryActions);
 }
 
 void CMainFrame::connectPanes() {
@@ -205,6 +209,8 @@ void CMainFrame::connectCommands() {
     connect(actions_.save, &QAction::triggered, projects_, &ProjectController::save);
     connect(actions_.saveAs, &QAction::triggered, projects_, &ProjectController::saveAs);
     connect(actions_.exit, &QAction::triggered, this, &QWidget::close);
+    connect(actions_.undo, &QAction::triggered, this, &CMainFrame::undo);
+    connect(actions_.redo, &QAction::triggered, this, &CMainFrame::redo);
 
     connect(actions_.addNode, &QAction::triggered, treePane_, &ProjectTreePane::addNode);
     connect(actions_.deleteNode, &QAction::triggered, treePane_, &ProjectTreePane::deleteNode);
@@ -290,6 +296,32 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     Q_EMIT closed();
 }
 
+void CMainFrame::undo() {
+    gridView_->clear();
+    if (session_.document.history().undo())
+        showHistoryStep();
+    controller_->refresh();
+}
+
+void CMainFrame::redo() {
+    gridView_->clear();
+    if (session_.document.history().redo())
+        showHistoryStep();
+    controller_->refresh();
+}
+
+void CMainFrame::showHistoryStep() {
+    treePane_->showTag(session_.document.history().focus());
+}
+
+void CMainFrame::refreshHistoryActions() {
+    const ProjectHistory& history = session_.document.history();
+    actions_.undo->setText(QString::fromStdString(history.undoText()));
+    actions_.redo->setText(QString::fromStdString(history.redoText()));
+    actions_.undo->setEnabled(history.canUndo());
+    actions_.redo->setEnabled(history.canRedo());
+}
+
 void CMainFrame::selectMode() {
     CDlgSelectMode dialog(session_.state, this);
     dialog.exec();
@@ -300,7 +332,7 @@ void CMainFrame::autoMapping() {
     // No edit may be pending while the addresses are rewritten: the view returns to
     // "Fieldbus" first.
     treePane_->selectFirstItem();
-    autoMapAddresses(session_.product, session_.prompt());
+    session_.document.autoMapping();
     controller_->refresh();
 }
 
@@ -342,6 +374,11 @@ CDlgupdown::Choosers CMainFrame::transferChoosers() const {
 }
 
 bool CMainFrame::runTransfer(bool upload) {
+    // An upload replaces the project: unsaved changes are offered for saving first.
+    if (upload && !session_.document.mayReplaceProject()) {
+        controller_->refresh();
+        return false;
+    }
     CDlgupdown dialog(session_, upload ? TransferDirection::Upload : TransferDirection::Download, this);
     if (upload) {
         // The worker rebuilds the product: the grid shows none of it meanwhile.
@@ -361,6 +398,10 @@ bool CMainFrame::runTransfer(bool upload) {
         return attempted;
     // An upload that got as far as the channels has replaced their contents, even when it
     // failed later: the tree shows what the product now holds.
+    if (end == TransferEnd::Done)
+        // The project now holds the gateway's configuration, not the file's: a save asks for
+        // a name instead of writing over the file that was open.
+        session_.document.uploadReplacedProject();
     if (end == TransferEnd::Done || end == TransferEnd::Failed || end == TransferEnd::Stopped)
         showProjectReplaced(true);
     if (end == TransferEnd::Done)

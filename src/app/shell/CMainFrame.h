@@ -83,6 +83,12 @@ private:
     void buildToolWindows();
     void ethernetConfig();
 
+    // Undo and redo, then the tree, the grid and the selection show the changed item.
+    void undo();
+    void redo();
+    void showHistoryStep();
+    void refreshHistoryActions();
+
     void selectMode();
     void autoMapping();
     void conflictDetect();

@@ -19,6 +19,9 @@ struct MainActions {
     QAction* saveAs = nullptr;
     QAction* exit = nullptr;
 
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
+
     QAction* addNode = nullptr;
     QAction* deleteNode = nullptr;
     QAction* copyNode = nullptr;

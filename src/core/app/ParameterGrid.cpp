@@ -208,16 +208,10 @@ CellAction ParameterGrid::clickCell(int row, int column) {
     clickedRow_ = row;
     rowZeroAtClick_ = rows_[0].value;
     const COrlaItem* item = clickedItem();
-    if (item == nullptr) {
-        annotation_.clear();
+    annotation_ = helpText(row);
+    if (item == nullptr)
         return CellAction::None;
-    }
-    annotation_ = item->help();
     const bool advanced = showsAdvancedLayout();
-    if (advanced && row == 6)
-        annotation_ = "Byte offset configuration of the command";
-    if (advanced && row == 7)
-        annotation_ = "The index of the command in the configured commands list";
     if (advanced && row == 7)
         return CellAction::None; // the index is set by renumbering only
     if (item->enabled() == 0 || column != 1)
@@ -230,6 +224,48 @@ CellAction ParameterGrid::clickCell(int row, int column) {
     if (item->kind() == Choice)
         return CellAction::ChooseFromList;
     return CellAction::None;
+}
+
+std::string ParameterGrid::helpText(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return {};
+    const COrlaItem* item = rows_[static_cast<std::size_t>(row)].item;
+    if (item == nullptr)
+        return {};
+    if (showsAdvancedLayout() && row == 6)
+        return "Byte offset configuration of the command";
+    if (showsAdvancedLayout() && row == 7)
+        return "The index of the command in the configured commands list";
+    return item->help();
+}
+
+bool ParameterGrid::acceptsText(std::string_view text) const {
+    if (!tag_ || clickedItem() == nullptr)
+        return true;
+    switch (tag_->kind) {
+    case TreeItemKind::NetworkBus: {
+        const CProfilebus& bus = *tag_->network;
+        if (bus.mode() == ModbusTcpMode && clickedRow_ >= 2 && clickedRow_ <= 4)
+            return isAcceptedIpAddress(text);
+        if (bus.mode() == ModbusSlaveMode && static_cast<std::size_t>(clickedRow_ - 1) == slave_item::SlaveAddress)
+            return succeeded(checkSlaveAddress(text));
+        return true;
+    }
+    case TreeItemKind::Node: {
+        if (clickedRow_ != 0)
+            return true;
+        const bool pointToPoint = tag_->channel->pointToPointNodes().contains(tag_->node);
+        if (!succeeded(pointToPoint ? checkNumber(text, 0, 0) : checkNumber(text, 1, MaxMultiDropNodes)))
+            return false;
+        const auto address = static_cast<std::uint32_t>(decimalValue(text));
+        for (const COrlaNode* other : tag_->channel->multiDropNodes())
+            if (other != tag_->node && other->address() == address)
+                return false;
+        return true;
+    }
+    default:
+        return succeeded(validateText(text));
+    }
 }
 
 ResultCode ParameterGrid::validateText(std::string_view text) const {

@@ -50,6 +50,11 @@ public:
     // A click on (row, column): the annotation shows the help text, and the answer says
     // which editor opens.
     CellAction clickCell(int row, int column);
+    // The help text the "Info" pane shows for a row, as a click on it shows it.
+    [[nodiscard]] std::string helpText(int row) const;
+    // Whether the row last clicked would take the text as typed so far, so that the edit box
+    // can mark it before the commit refuses it.
+    [[nodiscard]] bool acceptsText(std::string_view text) const;
     // The edit box lost the focus with this text (for the row last clicked).
     ResultCode commitText(std::string_view text);
     // A list entry was picked (nothing: no entry selected).

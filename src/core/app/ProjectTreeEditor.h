@@ -37,6 +37,8 @@ public:
     void select(const TreeTag& tag, const std::string& label);
     // After new/template/open: nothing selected, every command off, the transfer flags reset.
     void resetSelection();
+    // Nothing selected, the flags as they are (after an undo leaves no item to show).
+    void clearSelection() { resetSelectionOnly(); }
 
     [[nodiscard]] const std::optional<TreeTag>& selection() const { return selection_; }
     [[nodiscard]] const std::string& selectedLabel() const { return label_; }
