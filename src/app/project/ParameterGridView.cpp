@@ -69,6 +69,8 @@ ParameterGridView::ParameterGridView(Session& session, QWidget* parent)
     // The current cell shows by its focus frame; a highlight would hide the white and grey.
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid; within an open editor it commits and goes to the next row.
+    table_->setTabKeyNavigation(false);
     table_->setWordWrap(false);
     table_->setTextElideMode(Qt::ElideRight);
     table_->installEventFilter(this);

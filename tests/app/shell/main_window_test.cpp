@@ -78,7 +78,8 @@ private Q_SLOTS:
                  (QStringList{"New(&N)\tCtrl+N", "Open(&O)\tCtrl+O", "Save(&S)\tCtrl+S", "Save As(&A)", "-",
                               "Recent Files", "-", "Exit(&X)"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("Edit(&E)"))),
-                 (QStringList{"Add Node(&I)", "Delete Node(&S)", "Add Command(&A)", "Delete Command(&L)"}));
+                 (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Add Node(&I)", "Delete Node(&S)",
+                              "Add Command(&A)", "Delete Command(&L)"}));
         // The Tool entries run straight through, without separators.
         QCOMPARE(
             entries(menuTitled(window, QStringLiteral("Tool(&T)"))),
