@@ -346,6 +346,10 @@ void CMainFrame::exportExcel() {
 }
 
 void CMainFrame::upload() {
+    // An upload replaces the project: unsaved changes are offered for saving first, and
+    // Cancel leaves everything as it was.
+    if (!session_.document.mayReplaceProject())
+        return;
     enable_flags::uploadStarted(session_.state);
     controller_->refresh();
     runTransfer(true);
@@ -374,11 +378,6 @@ CDlgupdown::Choosers CMainFrame::transferChoosers() const {
 }
 
 bool CMainFrame::runTransfer(bool upload) {
-    // An upload replaces the project: unsaved changes are offered for saving first.
-    if (upload && !session_.document.mayReplaceProject()) {
-        controller_->refresh();
-        return false;
-    }
     CDlgupdown dialog(session_, upload ? TransferDirection::Upload : TransferDirection::Download, this);
     if (upload) {
         // The worker rebuilds the product: the grid shows none of it meanwhile.
@@ -446,6 +445,9 @@ void CMainFrame::diagnose() {
         diagnose_->activateWindow();
         return;
     }
+    // Diagnose starts with an upload, which replaces the project.
+    if (!session_.document.mayReplaceProject())
+        return;
     const bool open = enable_flags::openDiagnose(session_.state);
     controller_->refresh();
     // The upload gives the commands the keys the gateway knows them by; Diagnose opens

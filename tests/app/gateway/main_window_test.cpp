@@ -10,7 +10,11 @@
 #include "network/CSearch.h"
 #include "project/ProjectTreeModel.h"
 #include "project/ProjectTreePane.h"
+#include "support/ProductDescription.h"
 #include "support/SampleProjects.h"
+#include "support/TempDir.h"
+#include "shell/ActionController.h"
+#include "tools/CDlgDiagnose.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace korvan;
 using korvan::gui::CDlgupdown;
@@ -116,6 +121,63 @@ private Q_SLOTS:
         // The template's configuration went in whole: every channel, and the reset question.
         QVERIFY(run.letters("tcp").find('C') != std::string::npos);
         QCOMPARE(fixture.prompt().asked.back(), QuestionId::RemoteReset);
+    }
+
+    // An upload replaces the project: unsaved changes are offered for saving first (Cancel
+    // sends nothing), and afterwards the project has no file, so Save asks for a name instead
+    // of writing the gateway's configuration over the file that was open.
+    void anUploadAsksBeforeReplacingUnsavedChangesAndForgetsTheFile_data() {
+        QTest::addColumn<bool>("viaDiagnose");
+        QTest::newRow("Tool / Upload") << false;
+        QTest::newRow("Diagnose's upload") << true;
+    }
+    void anUploadAsksBeforeReplacingUnsavedChangesAndForgetsTheFile() {
+        QFETCH(bool, viaDiagnose);
+        test::SimulatorRun run(test::simulatorFor(GatewayModel::Vela3hTcp));
+        test::WindowFixture fixture(GatewayModel::Vela3hTcp);
+        fixture.core().link = run.settings();
+        fixture.core().state.gatewayIp = "127.0.0.1";
+        fixture.core().state.directAddress = true;
+        const std::string path = fixture.folder.file("plant.xml");
+        fixture.prompt().chooseNext(path);
+        QVERIFY(fixture.projects().save());
+        const std::string savedFile = test::readFile(path);
+        fixture.core().product.channel(1)->addNode();
+        fixture.core().state.projectDirty = true;
+        const std::string edited = test::describeProduct(fixture.core().product);
+        QAction* command = fixture.actions().upload;
+        if (viaDiagnose) {
+            fixture.core().state.mode = WorkMode::Debug;
+            fixture.core().state.canDiagnose = true;
+            command = fixture.actions().diagnose;
+            fixture.window->actionController().refresh();
+            QVERIFY(command->isEnabled());
+        }
+        fixture.prompt().shown.clear();
+
+        fixture.prompt().answerNext(Answer::Cancel);
+        command->trigger();
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(fixture.prompt().shown, std::vector<std::string>{"Configuration has changed,Save it or not?"});
+        QVERIFY(run.simulator().frames().empty());
+        QCOMPARE(test::describeProduct(fixture.core().product), edited);
+        QCOMPARE(fixture.core().document.currentPath(), path);
+        QVERIFY(!fixture.window->diagnoseWindow()->isVisible());
+
+        fixture.prompt().answerNext(Answer::No);
+        const test::ModalDriver driver([](QWidget* opened) { signInThenPressOk(opened); }, 30000);
+        command->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 30000);
+        QVERIFY(std::find(fixture.prompt().shown.begin(), fixture.prompt().shown.end(), "Upload successfully") !=
+                fixture.prompt().shown.end());
+        QVERIFY(fixture.core().document.currentPath().empty());
+        if (viaDiagnose)
+            fixture.window->diagnoseWindow()->close();
+
+        // Save asks for a name; cancelled, the file that was open is untouched.
+        fixture.prompt().chooseNext(std::nullopt);
+        QVERIFY(!fixture.projects().save());
+        QCOMPARE(test::readFile(path), savedFile);
     }
 
     // Cancel in the search: the transfer dialog never shows and nothing is sent.

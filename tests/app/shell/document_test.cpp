@@ -101,12 +101,13 @@ private Q_SLOTS:
         fixture.actions().newProject->trigger();
         QVERIFY(fixture.prompt().shown.empty());
 
-        // Opening never asks, even over unsaved changes.
+        // Opening over unsaved changes asks first, as New does; No drops them.
         const std::string path = writeProject(fixture.folder, "other.xml", GatewayModel::Vela3hTcp);
         makeDirty(fixture);
         fixture.nextOpen = path;
+        fixture.prompt().answerNext(Answer::No);
         fixture.actions().open->trigger();
-        QVERIFY(fixture.prompt().shown.empty());
+        QCOMPARE(fixture.prompt().shown, Strings{question});
         QCOMPARE(fixture.window->windowTitle(), QString::fromStdString(path));
         QVERIFY(!fixture.core().state.projectDirty);
     }
@@ -230,6 +231,16 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QString::fromStdString(paths[2]));
         QCOMPARE(recentEntries(window).front(), entry(1, 2));
         QVERIFY(fixture.prompt().shown.empty());
+
+        // Over unsaved changes an entry asks first; Cancel keeps the project as it is.
+        makeDirty(fixture);
+        const std::string edited = test::describeProduct(fixture.core().product);
+        fixture.prompt().answerNext(Answer::Cancel);
+        window.recentFilesMenu()->actions()[1]->trigger();
+        QCOMPARE(fixture.prompt().shown, Strings{question});
+        QCOMPARE(window.windowTitle(), QString::fromStdString(paths[2]));
+        QCOMPARE(test::describeProduct(fixture.core().product), edited);
+        QVERIFY(fixture.core().state.projectDirty);
     }
 
     void aRecentProjectThatHasGoneIsReportedAndLeavesTheList() {

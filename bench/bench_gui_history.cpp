@@ -1,0 +1,194 @@
+// Undo and redo on the largest project the gateway takes, in the tree pane and the parameter
+// grid: a value typed into the grid and its undo, each until the views show the result; Auto
+// Mapping and its undo, likewise; and what the history keeps after 200 value edits. Exits
+// non-zero when a goal is missed: an edit or an undo below 5 ms at the median and never above
+// 16 ms (one frame), Auto Mapping's undo at most 1.5 times Auto Mapping, the history below
+// 1 MiB after the 200 edits.
+//
+// Times are the processor time of the user-interface thread (on a shared machine the wall
+// clock of so short a piece of work mostly measures waiting for a processor); both are printed.
+#include "app/ProjectHistory.h"
+#include "model/CHartbus.h"
+#include "model/COrlaNode.h"
+#include "model/CProductTarn.h"
+#include "project/ParameterGridModel.h"
+#include "project/ParameterGridView.h"
+#include "project/ProjectTreeModel.h"
+#include "project/ProjectTreePane.h"
+#include "shell/Session.h"
+#include "support/SampleProjects.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+#endif
+
+namespace {
+
+struct Times {
+    std::vector<double> wall;
+    std::vector<double> processor;
+};
+
+double threadProcessorMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+template <class Work> void measure(Times& times, Work&& work) {
+    const double processor = threadProcessorMs();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.processor.push_back(threadProcessorMs() - processor);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double largest(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace korvan;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    test::ScriptedPrompt prompt;
+    gui::Session session(prompt);
+    session.start(GatewayModel::Vela3hTcp);
+    session.document.newProject();
+    test::fillMaximalProject(session.product);
+    session.document.history().reset();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* pane = new gui::ProjectTreePane(session, &window);
+    auto* grid = new gui::ParameterGridView(session, &window);
+    layout->addWidget(pane, 1);
+    layout->addWidget(grid, 2);
+    QObject::connect(pane, &gui::ProjectTreePane::itemSelected, grid, &gui::ParameterGridView::showItem);
+    QObject::connect(pane, &gui::ProjectTreePane::selectionCleared, grid, &gui::ParameterGridView::clear);
+    window.resize(1200, 800);
+    window.show();
+    pane->rebuild(false);
+    QApplication::processEvents();
+
+    ProjectHistory& history = session.document.history();
+    // As Edit / Undo does it: the grid lets go, the tree is built again and shows the item.
+    const auto undo = [&] {
+        grid->clear();
+        history.undo();
+        pane->showTag(history.focus());
+        QApplication::processEvents();
+    };
+    bool asExpected = true;
+
+    // A value typed into the grid of each command of the middle channel, then undone.
+    const QModelIndex channel = pane->model()->index(2, 0);
+    Times edits;
+    Times undos;
+    const int delayRow = static_cast<int>(channel_item::DelayBetweenPolls);
+    for (int n = 0; n < pane->model()->rowCount(channel); ++n) {
+        const QModelIndex node = pane->model()->index(n, 0, channel);
+        for (int c = 0; c < pane->model()->rowCount(node); ++c) {
+            pane->treeView()->setCurrentIndex(pane->model()->index(c, 0, node));
+            QApplication::processEvents();
+            QTableView* table = grid->table();
+            table->setFocus();
+            table->setCurrentIndex(grid->gridModel()->index(8, gui::ParameterGridModel::ValueColumn));
+            measure(edits, [&] {
+                QTest::keyClick(table, Qt::Key_F2);
+                grid->editBox()->setText(QString::number(10 + c));
+                QTest::keyClick(grid->editBox(), Qt::Key_Return);
+                QApplication::processEvents();
+            });
+            asExpected &= history.canUndo();
+            measure(undos, undo);
+            asExpected &= !history.canUndo();
+        }
+    }
+
+    // Auto Mapping as the window runs it, then its undo.
+    Times mappings;
+    Times mappingUndos;
+    for (int run = 0; run < 7; ++run) {
+        measure(mappings, [&] {
+            pane->selectFirstItem();
+            prompt.answerNext(Answer::Yes);
+            asExpected &= session.document.autoMapping();
+            QApplication::processEvents();
+        });
+        asExpected &= history.undoText() == "Undo Auto Mapping";
+        measure(mappingUndos, undo);
+    }
+
+    // What the history keeps after 200 value edits of one channel parameter.
+    history.reset();
+    pane->treeView()->setCurrentIndex(channel);
+    QApplication::processEvents();
+    const std::size_t heapBefore = heapInUse();
+    for (int i = 0; i < 200; ++i) {
+        session.grid.clickCell(delayRow, 1);
+        session.grid.commitText(std::to_string(300 + i));
+    }
+    const std::size_t kept = history.memoryBytes();
+    const double heapGrowth = static_cast<double>(heapInUse()) - static_cast<double>(heapBefore);
+    asExpected &= history.stepCount() == 200;
+
+    const double editMedian = median(edits.processor);
+    const double undoMedian = median(undos.processor);
+    const bool editsMet = editMedian < 5.0 && undoMedian < 5.0 && largest(edits.processor) <= 16.0 &&
+                          largest(undos.processor) <= 16.0;
+    const double mappingRatio = median(mappingUndos.processor) / median(mappings.processor);
+    const bool mappingMet = mappingRatio <= 1.5;
+    const bool memoryMet = kept < 1024 * 1024;
+    double load[1] = {0};
+    static_cast<void>(::getloadavg(load, 1));
+    std::printf("maximal project: 3 channels x 15 nodes, 768 commands; %zu edits; load average %.1f\n",
+                edits.processor.size(), load[0]);
+    std::printf("value edit in the grid, processor, median / largest  %7.2f / %7.2f ms  (wall %.2f / %.2f)\n",
+                editMedian, largest(edits.processor), median(edits.wall), largest(edits.wall));
+    std::printf("its undo, shown, processor, median / largest         %7.2f / %7.2f ms  (wall %.2f / %.2f)  goal < 5 / <= 16  %s\n",
+                undoMedian, largest(undos.processor), median(undos.wall), largest(undos.wall),
+                editsMet ? "met" : "MISSED");
+    std::printf("Auto Mapping, processor, median                      %7.2f ms  (wall %.2f)\n",
+                median(mappings.processor), median(mappings.wall));
+    std::printf("its undo, shown, processor, median                   %7.2f ms  (wall %.2f)\n",
+                median(mappingUndos.processor), median(mappingUndos.wall));
+    std::printf("ratio undo / Auto Mapping                            %7.2f     goal <= 1.5  %s\n", mappingRatio,
+                mappingMet ? "met" : "MISSED");
+    std::printf("history after 200 value edits                        %7.1f KiB (heap grew %.1f KiB)  goal < 1024 KiB  %s\n",
+                static_cast<double>(kept) / 1024.0, heapGrowth / 1024.0, memoryMet ? "met" : "MISSED");
+    if (!asExpected) {
+        std::printf("the edits or their undo did not show as expected\n");
+        return 1;
+    }
+    return editsMet && mappingMet && memoryMet ? 0 : 1;
+}
