@@ -110,22 +110,24 @@ int main(int argc, char* argv[]) {
     };
     bool asExpected = true;
 
-    // A value typed into the grid of each command of the middle channel, then undone.
-    const QModelIndex channel = pane->model()->index(2, 0);
+    // A value typed into the grid of each command of the middle channel, then undone. An
+    // undo builds the tree again, so its indexes are taken afresh each time.
+    const auto channelIndex = [&] { return pane->model()->index(2, 0); };
+    const auto nodeIndex = [&](int n) { return pane->model()->index(n, 0, channelIndex()); };
     Times edits;
     Times undos;
     const int delayRow = static_cast<int>(channel_item::DelayBetweenPolls);
-    for (int n = 0; n < pane->model()->rowCount(channel); ++n) {
-        const QModelIndex node = pane->model()->index(n, 0, channel);
-        for (int c = 0; c < pane->model()->rowCount(node); ++c) {
-            pane->treeView()->setCurrentIndex(pane->model()->index(c, 0, node));
+    for (int n = 0; n < pane->model()->rowCount(channelIndex()); ++n) {
+        for (int c = 0; c < pane->model()->rowCount(nodeIndex(n)); ++c) {
+            pane->treeView()->setCurrentIndex(pane->model()->index(c, 0, nodeIndex(n)));
             QApplication::processEvents();
             QTableView* table = grid->table();
             table->setFocus();
-            table->setCurrentIndex(grid->gridModel()->index(8, gui::ParameterGridModel::ValueColumn));
+            // "Memory Starting Address of Sending Data", which every command of the project offers.
+            table->setCurrentIndex(grid->gridModel()->index(2, gui::ParameterGridModel::ValueColumn));
             measure(edits, [&] {
                 QTest::keyClick(table, Qt::Key_F2);
-                grid->editBox()->setText(QString::number(10 + c));
+                grid->editBox()->setText(QString::number(3002 + 2 * c));
                 QTest::keyClick(grid->editBox(), Qt::Key_Return);
                 QApplication::processEvents();
             });
@@ -151,7 +153,7 @@ int main(int argc, char* argv[]) {
 
     // What the history keeps after 200 value edits of one channel parameter.
     history.reset();
-    pane->treeView()->setCurrentIndex(channel);
+    pane->treeView()->setCurrentIndex(channelIndex());
     QApplication::processEvents();
     const std::size_t heapBefore = heapInUse();
     for (int i = 0; i < 200; ++i) {

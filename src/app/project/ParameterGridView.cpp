@@ -279,7 +279,17 @@ bool ParameterGridView::handleEditKey(const QKeyEvent& key) {
     }
 }
 
+void ParameterGridView::focusFirstRow() {
+    table_->setFocus(Qt::OtherFocusReason);
+    if (!table_->currentIndex().isValid())
+        table_->setCurrentIndex(model_->index(0, ParameterGridModel::ValueColumn));
+}
+
 bool ParameterGridView::handleGridKey(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Escape && !editing_ && !choosing_) {
+        Q_EMIT treeRequested();
+        return true;
+    }
     const QModelIndex current = table_->currentIndex();
     if (!current.isValid() || editing_ || choosing_)
         return false;

@@ -49,8 +49,12 @@ public:
 public Q_SLOTS:
     void showItem(const korvan::TreeTag& tag, const QString& label);
     void clear();
+    // The keyboard comes to the grid, on the first row's value.
+    void focusFirstRow();
 
 Q_SIGNALS:
+    // Escape in the grid with no editor open: the keyboard goes back to the tree.
+    void treeRequested();
     // The help text of the row last clicked, for the "Info" pane.
     void annotationChanged(const QString& text);
     // A cell was clicked: the bottom pane brings "Info" to the front.

@@ -85,6 +85,10 @@ bool ProjectTreePane::eventFilter(QObject* watched, QEvent* event) {
         showContextMenu(view_->visualRect(view_->currentIndex()).center());
         return true;
     }
+    if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && view_->currentIndex().isValid()) {
+        Q_EMIT gridRequested();
+        return true;
+    }
     if (key.key() == Qt::Key_Delete && key.modifiers() == Qt::NoModifier) {
         const auto selection = session_.tree.selection();
         QAction* remove = !selection                                  ? nullptr

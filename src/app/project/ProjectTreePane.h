@@ -68,6 +68,8 @@ Q_SIGNALS:
     void selectionCleared();
     // The tree commands' enable flags or the application's flags may have changed.
     void flagsChanged();
+    // Enter on an item: the engineer goes on to its values in the grid.
+    void gridRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTreeView>
 #include <QToolButton>
 
 namespace korvan::gui {
@@ -189,6 +190,9 @@ void CMainFrame::connectPanes() {
     connect(treePane_, &ProjectTreePane::selectionCleared, gridView_, &ParameterGridView::clear);
     connect(treePane_, &ProjectTreePane::selectionCleared, info_, &QPlainTextEdit::clear);
     connect(treePane_, &ProjectTreePane::flagsChanged, controller_, &ActionController::refresh);
+    connect(treePane_, &ProjectTreePane::gridRequested, gridView_, &ParameterGridView::focusFirstRow);
+    connect(gridView_, &ParameterGridView::treeRequested, treePane_,
+            [this] { treePane_->treeView()->setFocus(Qt::OtherFocusReason); });
 
     connect(gridView_, &ParameterGridView::annotationChanged, info_, &QPlainTextEdit::setPlainText);
     connect(gridView_, &ParameterGridView::cellClicked, this, [this] { tabs_->setCurrentWidget(info_); });
