@@ -52,6 +52,11 @@ TEST(KorvanctlProject, ShowRefusesFilesThatCannotBeOpenedWithTheProgramsMessage)
         {dir.file("missing.xml"), "File not exisit\n"},
         {dir.file("rtu.xml"), "The profile protocol is inconsistent with the software protocol!\n"},
         {dir.file("broken.xml"), "Cannot open \"" + dir.file("broken.xml") + "\": it is not well-formed XML"},
+        {dir.path(), "File not exisit\nkorvanctl: cannot open the project file '" + dir.path() +
+                         "': it is a folder, not a file\n"},
+        {dir.file(std::string(300, 'n') + ".xml"), "File not exisit\nkorvanctl: cannot open the project file '" +
+                                                       dir.file(std::string(300, 'n') + ".xml") +
+                                                       "': the path is too long\n"},
     };
     for (const Case& c : cases) {
         const auto result = runKorvanctl({"--model", "vela-3h-tcp", "show", c.file});
