@@ -233,8 +233,12 @@ int runSearch(CliContext& context) {
             (void)search.tick(i);
     }
     const std::vector<CEquipment> found = search.shownRecords();
-    for (const CEquipment& record : found)
+    for (const CEquipment& record : found) {
         printRecord(context.out, record);
+        if (namesAnotherAddress(record))
+            context.note("the gateway listed at " + record.ipAddress + " answered from " +
+                         record.answeredFrom + ": it names another address than its own");
+    }
     if (found.empty()) {
         const std::string port = std::to_string(settings.port);
         if (state.directAddress)

@@ -57,9 +57,11 @@ GatewayModel chooseModel(const CliContext& context, const ProjectFileFacts& fact
 } // namespace
 
 bool openProjectFile(CliContext& context, AppState& state, CProductTarn& product, const std::string& path) {
-    if (!os::fileExists(path)) {
+    if (const os::PathState at = os::examinePath(path); at.kind != os::PathKind::File) {
         context.prompt.message("File not exisit");
-        context.note("cannot find the project file '" + path + "'");
+        context.note(at.kind == os::PathKind::Missing
+                         ? "cannot find the project file '" + path + "'"
+                         : "cannot open the project file '" + path + "': " + os::pathProblem(at));
         return false;
     }
     const ProjectFileFacts facts = readProjectFileFacts(path);

@@ -11,6 +11,7 @@
 #include "model/CommandItems.h"
 #include "projectfile/ProjectFile.h"
 #include "support/ScriptedPrompt.h"
+#include "support/SearchAnswerer.h"
 #include "support/TempDir.h"
 
 #include <arpa/inet.h>
@@ -424,6 +425,18 @@ TEST(CliLinkContext, SearchUsesItsPortAndSaysWhenNothingAnswered) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
     }
+    // A device that names another address than the one it answers from is listed as it says,
+    // and the difference is told.
+    test::SearchAnswerer other(test::searchAnswerNaming({127, 0, 0, 2}));
+    ASSERT_TRUE(other.started());
+    const auto named = runKorvanctl({"search", "--gateway", "127.0.0.1:" + std::to_string(other.port())});
+    EXPECT_EQ(named.exitStatus, 0);
+    EXPECT_EQ(named.out, "1\tVela-3H-TCP\t127.0.0.2\t00-00-00-00-00-00\t1.5\tAllows remote configuration\n");
+    EXPECT_EQ(
+        named.err,
+        "korvanctl: the gateway listed at 127.0.0.2 answered from 127.0.0.1: it names another address than "
+        "its own\n");
+
     const auto serial = runKorvanctl({"--model", "vela-3h-rtu", "search", "--gateway", "127.0.0.1"});
     EXPECT_EQ(serial.exitStatus, 64);
     EXPECT_TRUE(contains(serial.err, "korvanctl: Vela-3H-RTU is reached over a serial line, not --gateway\n"))

@@ -1,11 +1,13 @@
 #include "ProgramRun.h"
 
+#include "support/NonFileNodes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
 #include <fstream>
+#include <iostream>
 
 namespace korvan {
 namespace {
@@ -50,6 +52,11 @@ TEST(KorvanctlProject, ShowRefusesFilesThatCannotBeOpenedWithTheProgramsMessage)
         {dir.file("missing.xml"), "File not exisit\n"},
         {dir.file("rtu.xml"), "The profile protocol is inconsistent with the software protocol!\n"},
         {dir.file("broken.xml"), "Cannot open \"" + dir.file("broken.xml") + "\": it is not well-formed XML"},
+        {dir.path(), "File not exisit\nkorvanctl: cannot open the project file '" + dir.path() +
+                         "': it is a folder, not a file\n"},
+        {dir.file(std::string(300, 'n') + ".xml"), "File not exisit\nkorvanctl: cannot open the project file '" +
+                                                       dir.file(std::string(300, 'n') + ".xml") +
+                                                       "': the path is too long\n"},
     };
     for (const Case& c : cases) {
         const auto result = runKorvanctl({"--model", "vela-3h-tcp", "show", c.file});
@@ -83,6 +90,38 @@ TEST(KorvanctlProject, UsageErrorsExit64WithAUsageTextAndTouchNothing) {
     const auto help = runKorvanctl({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("show FILE"), std::string::npos);
+}
+
+// What stands where a file is expected is neither replaced nor read (a FIFO is not waited on),
+// and the refusal says what it is.
+TEST(KorvanctlProject, NoCommandReplacesOrReadsWhatIsNotAFile) {
+    test::TempDir dir;
+    const std::string input = dir.file("p.xml");
+    ASSERT_EQ(runKorvanctl({"--model", "vela-3h-tcp", "new", "-o", input}).exitStatus, 0);
+    int made = 0;
+    for (const test::NonFileKind& kind : test::nonFileKinds()) {
+        const std::string target = dir.file("target" + std::to_string(made++));
+        std::string why;
+        if (!kind.make(target, why)) {
+            std::cout << "[ SKIPPED  ] " << kind.name << ": " << why << "\n";
+            continue;
+        }
+        const test::NodeIdentity before = test::nodeAt(target);
+        const std::vector<std::vector<std::string>> commands{
+            {"--model", "vela-3h-tcp", "new", "--force", "-o", target},
+            {"--model", "vela-3h-tcp", "automap", input, "-o", target},
+            {"--model", "vela-3h-tcp", "export", input, "-o", target},
+            {"--model", "vela-3h-tcp", "show", target},
+        };
+        for (const auto& words : commands) {
+            SCOPED_TRACE(words[2] + " onto a " + kind.name);
+            const auto result = runKorvanctl(words, 20);
+            EXPECT_NE(result.exitStatus, 0);
+            EXPECT_NE(result.err.find(target), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(kind.phrase), std::string::npos) << result.err;
+            EXPECT_EQ(test::nodeAt(target), before);
+        }
+    }
 }
 
 TEST(KorvanctlProject, NewReportsAFileItCannotWrite) {

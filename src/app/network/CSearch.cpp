@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@ struct ListColumn {
 constexpr ListColumn columns[] = {
     {"No.", 45},   {"Model", 108}, {"IP Address", 98}, {"MAC Address", 128}, {"Firmware Version", 110},
     {"State", 180}};
+constexpr int ipColumn = 2;
 
 SearchSettings withPort(std::optional<SearchSettings> settings, const Session& session) {
     if (settings)
@@ -97,6 +99,12 @@ CSearch::CSearch(Session& session, std::optional<SearchSettings> settings, QWidg
     resize(760, 320);
 
     connect(list_, &QTableView::clicked, this, &CSearch::clickRow);
+    // A double-click is a click and "Sign In" at once.
+    connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        clickRow(index);
+        if (signIn_->isEnabled())
+            signIn();
+    });
     connect(signIn_, &QPushButton::clicked, this, &CSearch::signIn);
     connect(refresh_, &QPushButton::clicked, this, &CSearch::refresh);
     connect(cancel_, &QPushButton::clicked, this, &CSearch::reject);
@@ -202,6 +210,7 @@ void CSearch::showState() {
 
 void CSearch::showRecords() {
     records_->removeRows(0, records_->rowCount());
+    bool marked = false;
     for (const CEquipment& record : search_.shownRecords()) {
         QList<QStandardItem*> row;
         for (const std::string* field : {&record.number, &record.model, &record.ipAddress, &record.macAddress,
@@ -211,7 +220,28 @@ void CSearch::showRecords() {
             item->setData(item->text(), Qt::AccessibleTextRole);
             row.append(item);
         }
+        // The address signed in to is the one the answer names: when the answer came from
+        // another one, the engineer sees both before choosing the row.
+        if (namesAnotherAddress(record)) {
+            const QString note =
+                QStringLiteral("This answer came from %1, not from %2, the address it names.")
+                    .arg(QString::fromStdString(record.answeredFrom),
+                         QString::fromStdString(record.ipAddress));
+            QStandardItem* address = row.at(ipColumn);
+            address->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            address->setData(QString::fromStdString(record.answeredFrom), AnsweredFromRole);
+            address->setData(address->text() + QStringLiteral(", ") + note, Qt::AccessibleTextRole);
+            for (QStandardItem* item : row)
+                item->setToolTip(note);
+            marked = true;
+        }
         records_->appendRow(row);
+    }
+    // The sign takes room from the address: the column widens rather than cut it.
+    if (marked) {
+        const int width = list_->columnWidth(ipColumn);
+        list_->resizeColumnToContents(ipColumn);
+        list_->setColumnWidth(ipColumn, std::max(width, list_->columnWidth(ipColumn)));
     }
 }
 

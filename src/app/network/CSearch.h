@@ -24,11 +24,14 @@ class Session;
 // on one 300 ms timer per local address, each tick reading only the answers already there;
 // the query of a fixed address, which waits up to a second for its answer, runs on a worker
 // thread so the window keeps repainting. A clicked row's address becomes the gateway
-// address at once.
+// address at once; a double-clicked one signs in. A row whose answer came from another
+// address than the one it names carries a warning sign and says both in its tooltip.
 class CSearch : public QDialog {
     Q_OBJECT
 public:
     static constexpr int TickMs = 300;
+    // On the IP address of a row whose answer came from another address: that address.
+    static constexpr int AnsweredFromRole = Qt::UserRole + 1;
 
     // The search port is the session's management port unless settings name another.
     CSearch(Session& session, std::optional<SearchSettings> settings = std::nullopt,

@@ -19,6 +19,10 @@ std::string notAPort(const std::string& text) {
 }
 
 std::string readEndpoint(const std::string& text, GatewayOptions& options) {
+    // "::1" would otherwise read as the host ":" and the port 1.
+    if (text.find(':') != text.rfind(':') || text.starts_with('['))
+        return "--gateway '" + text +
+               "': IPv6 addresses are not supported; give an IPv4 address or a host name";
     GatewayEndpoint endpoint;
     const auto colon = text.rfind(':');
     endpoint.host = text.substr(0, colon);

@@ -41,6 +41,7 @@ std::optional<std::pair<std::string_view, std::size_t>> keyOf(std::string_view l
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
     const os::FileContents contents = os::readWholeFile(path_, 1024 * 1024);
+    readWhole_ = contents.error.empty() || contents.missing;
     std::string_view rest = contents.bytes;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -92,6 +93,8 @@ void ProfileFile::setValue(std::string_view section, std::string_view key, std::
 }
 
 bool ProfileFile::save() const {
+    if (!readWhole_)
+        return false;
     std::string text;
     for (const std::string& line : lines_)
         text += line + "\r\n";

@@ -103,8 +103,10 @@ bool ProjectDocument::autoMapping() {
 }
 
 bool ProjectDocument::openProject(const std::string& path) {
-    if (!os::fileExists(path)) {
-        prompt_.message("File not exisit");
+    if (const os::PathState at = os::examinePath(path); at.kind != os::PathKind::File) {
+        prompt_.message(at.kind == os::PathKind::Missing
+                            ? std::string("File not exisit")
+                            : "File not exisit\n\"" + path + "\": " + os::pathProblem(at) + ".");
         return false;
     }
     if (!mayReplaceProject())

@@ -49,7 +49,9 @@ std::string wizardFlagFile(const std::string& programDirectory, const std::strin
     if (!own.empty() && os::fileExists(own))
         return own;
     const std::string beside = programDirectory.empty() ? std::string() : os::joinPath(programDirectory, name);
-    if (!beside.empty() && (own.empty() || os::probeWritable(beside).empty()))
+    // A file beside the program that cannot be read whole cannot be written either: it is kept.
+    if (!beside.empty() &&
+        (own.empty() || (os::probeWritable(beside).empty() && ProfileFile(beside).readWhole())))
         return beside;
     return own;
 }

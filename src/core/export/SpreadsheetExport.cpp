@@ -4,6 +4,7 @@
 #include "export/WorkbookContent.h"
 #include "export/WorkbookWriter.h"
 #include "os/FileProbe.h"
+#include "os/FileSystem.h"
 
 namespace korvan {
 
@@ -15,6 +16,14 @@ std::optional<std::string> exportSpreadsheet(const CProductTarn& product, Prompt
 }
 
 bool exportSpreadsheetTo(const CProductTarn& product, const std::string& path, Prompt& prompt) {
+    // A path that names no file, or one too long or looping to reach, is said as such: the
+    // usual answer blames the spreadsheet application, which has nothing to do with it.
+    if (const os::PathState at = os::examinePath(path); at.kind != os::PathKind::File &&
+                                                        at.kind != os::PathKind::Missing &&
+                                                        at.kind != os::PathKind::Unreachable) {
+        prompt.message("Document export failed, reason: \"" + path + "\": " + os::pathProblem(at));
+        return false;
+    }
     const std::string refused = os::probeWritable(path);
     const std::string part = refused.empty() ? os::createFileBeside(path) : std::string();
     if (part.empty()) {

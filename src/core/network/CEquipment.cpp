@@ -45,4 +45,8 @@ std::optional<CEquipment> decodeSearchAnswer(std::span<const std::uint8_t> answe
     return equipment;
 }
 
+bool namesAnotherAddress(const CEquipment& record) {
+    return !record.answeredFrom.empty() && record.answeredFrom != record.ipAddress;
+}
+
 } // namespace korvan

@@ -15,7 +15,14 @@ struct CEquipment {
     std::string macAddress;
     std::string firmwareVersion;
     std::string state;
+    // The address the answer came from, which the list does not show: a device may name
+    // another address in its answer than its own.
+    std::string answeredFrom;
 };
+
+// Whether the answer came from another address than the one it names (and so the one a
+// sign-in would talk to).
+[[nodiscard]] bool namesAnotherAddress(const CEquipment& record);
 
 // Reads a search answer. Only answers whose first four bytes are 00 00 00 03 are used, and in
 // the broadcast search only those of at least 16 bytes. Fields beyond the bytes received read

@@ -65,9 +65,11 @@ void GatewaySearch::refresh(bool directAddress, const std::string& gatewayIp) {
 void GatewaySearch::queryFixedAddress(const std::string& address) {
     os::UdpSocket socket;
     if (socket.open(fixedTimeoutMs, false, "") && socket.sendTo(address, settings_.port, searchRequest))
-        if (const auto answer = socket.receive(answerMaximum))
-            if (auto record = decodeSearchAnswer(*answer, 1, false))
+        if (std::string sender; const auto answer = socket.receive(answerMaximum, &sender))
+            if (auto record = decodeSearchAnswer(*answer, 1, false)) {
+                record->answeredFrom = sender;
                 records_.push_back(std::move(*record));
+            }
     status_ = "Search completed";
     progress_ = 100;
     signInEnabled_ = false;
@@ -106,11 +108,13 @@ void GatewaySearch::sendRequest(std::size_t i) {
 void GatewaySearch::collectAnswers(std::size_t i) {
     int position = 0;
     for (int read = 0; read < maxAnswersPerTick; ++read) {
-        const auto answer = sockets_[i]->receiveWaiting(answerMaximum);
+        std::string sender;
+        const auto answer = sockets_[i]->receiveWaiting(answerMaximum, &sender);
         if (!answer)
             break;
         if (auto record = decodeSearchAnswer(*answer, position + 1, true)) {
             ++position;
+            record->answeredFrom = sender;
             records_.push_back(std::move(*record));
         }
     }

@@ -1,5 +1,7 @@
 #include "os/FileProbe.h"
 
+#include "os/FileSystem.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,7 @@ std::string probeWritable(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode))
-            return "not a regular file";
+            return pathProblem(examinePath(path));
         // Root may write to a read-only file; a file without any write permission is refused
         // all the same, as the engineer marked it so.
         if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)

@@ -67,21 +67,107 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+PathKind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode))
+        return PathKind::File;
+    if (S_ISDIR(mode))
+        return PathKind::Folder;
+    if (S_ISCHR(mode))
+        return PathKind::CharacterDevice;
+    if (S_ISBLK(mode))
+        return PathKind::BlockDevice;
+    if (S_ISFIFO(mode))
+        return PathKind::Fifo;
+    if (S_ISSOCK(mode))
+        return PathKind::Socket;
+    return PathKind::OtherKind;
+}
+
+PathState stateOfError(int error) {
+    switch (error) {
+    case ENOENT:
+        return {PathKind::Missing, std::strerror(error)};
+    case ELOOP:
+        return {PathKind::LinkLoop, {}};
+    case ENAMETOOLONG:
+        return {PathKind::TooLong, {}};
+    case ENOTDIR:
+        return {PathKind::NotAFolderOnTheWay, {}};
+    default:
+        return {PathKind::Unreachable, std::strerror(error)};
+    }
+}
+
+std::string tooLargeReason(std::size_t maxBytes) {
+    return "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB";
+}
+
+} // namespace
+
+PathState examinePath(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return stateOfError(errno);
+    return {kindOfMode(info.st_mode), {}};
+}
+
+std::string pathProblem(const PathState& state) {
+    switch (state.kind) {
+    case PathKind::File:
+        return {};
+    case PathKind::Missing:
+        return "there is no file at that path";
+    case PathKind::Folder:
+        return "it is a folder, not a file";
+    case PathKind::CharacterDevice:
+        return "it is a character device, not a file";
+    case PathKind::BlockDevice:
+        return "it is a block device, not a file";
+    case PathKind::Fifo:
+        return "it is a FIFO (named pipe), not a file";
+    case PathKind::Socket:
+        return "it is a socket, not a file";
+    case PathKind::OtherKind:
+        return "it is not a regular file";
+    case PathKind::LinkLoop:
+        return "its symbolic links lead round in a loop";
+    case PathKind::TooLong:
+        return "the path is too long";
+    case PathKind::NotAFolderOnTheWay:
+        return "a part of the path before the name is not a folder";
+    case PathKind::Unreachable:
+        break;
+    }
+    return state.reason;
+}
+
 FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
     FileContents contents;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Looked at before it is opened: opening a FIFO waits for a writer, opening a device may
+    // act on it.
+    if (const PathState state = examinePath(path); state.kind != PathKind::File) {
+        contents.error = state.kind == PathKind::Missing ? state.reason : pathProblem(state);
+        contents.missing = state.kind == PathKind::Missing;
+        return contents;
+    }
+    // Not waiting all the same, should something else have taken the file's place meanwhile.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        contents.error = systemError();
+        const PathState state = stateOfError(errno);
+        contents.error = state.kind == PathKind::Missing ? state.reason : pathProblem(state);
+        contents.missing = state.kind == PathKind::Missing;
         return contents;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        contents.error = S_ISDIR(info.st_mode) ? "it is a folder" : systemError();
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        contents.error = S_ISREG(info.st_mode) ? systemError() : pathProblem({kindOfMode(info.st_mode), {}});
         ::close(fd);
         return contents;
     }
     if (static_cast<std::size_t>(info.st_size) > maxBytes) {
-        contents.error = "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB";
+        contents.error = tooLargeReason(maxBytes);
         ::close(fd);
         return contents;
     }
@@ -99,7 +185,7 @@ FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
             break;
         contents.bytes.append(chunk, static_cast<std::size_t>(got));
         if (contents.bytes.size() > maxBytes) {
-            contents.error = "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB";
+            contents.error = tooLargeReason(maxBytes);
             contents.bytes.clear();
             break;
         }
@@ -130,13 +216,13 @@ std::string resolveLinks(const std::string& path, std::string& error) {
             return {};
         }
         if (static_cast<std::size_t>(length) >= buffer.size()) {
-            error = std::strerror(ENAMETOOLONG);
+            error = pathProblem({PathKind::TooLong, {}});
             return {};
         }
         std::string target(buffer.data(), static_cast<std::size_t>(length));
         current = !target.empty() && target.front() == '/' ? target : joinPath(folderOf(current), target);
     }
-    error = std::strerror(ELOOP);
+    error = pathProblem({PathKind::LinkLoop, {}});
     return {};
 }
 
@@ -205,6 +291,15 @@ struct Target {
     mode_t mode = 0;
 };
 
+// What stands in the way of renaming over the target: something that is not a regular file
+// may have taken its place since the save began. Empty text when nothing does.
+std::string notReplaceable(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    return pathProblem({kindOfMode(info.st_mode), {}});
+}
+
 // Gives the open staging file its mode and contents, on disk. Empty text on success.
 std::string fillStagingFile(int fd, const Target& target, std::string_view bytes) {
     if (::fchmod(fd, target.mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
@@ -221,6 +316,8 @@ std::string replaceThroughNamedFile(const Target& target, std::string_view bytes
         return systemError();
     ::flock(fd, LOCK_EX | LOCK_NB);
     std::string failure = fillStagingFile(fd, target, bytes);
+    if (failure.empty())
+        failure = notReplaceable(target.path);
     if (failure.empty() && ::rename(staging.c_str(), target.path.c_str()) != 0)
         failure = systemError();
     if (!failure.empty())
@@ -257,9 +354,11 @@ Linked linkUnnamedFile(int fd, const Target& target, std::string& failure) {
             failure = systemError();
             return Linked::Failed;
         }
-        if (::rename(staging.c_str(), target.path.c_str()) == 0)
+        failure = notReplaceable(target.path);
+        if (failure.empty() && ::rename(staging.c_str(), target.path.c_str()) == 0)
             return Linked::Done;
-        failure = systemError();
+        if (failure.empty())
+            failure = systemError();
         ::unlink(staging.c_str());
         return Linked::Failed;
     }
@@ -297,8 +396,10 @@ std::string replaceFileAtomically(const std::string& path, std::string_view byte
         return error;
     struct stat existing {};
     target.exists = ::stat(target.path.c_str(), &existing) == 0;
-    if (target.exists && S_ISDIR(existing.st_mode))
-        return "it is a folder";
+    if (target.exists && !S_ISREG(existing.st_mode))
+        return pathProblem({kindOfMode(existing.st_mode), {}});
+    if (!target.exists && errno != ENOENT)
+        return pathProblem(stateOfError(errno));
     if (target.exists && ::access(target.path.c_str(), W_OK) != 0)
         return systemError();
     target.folder = folderOf(target.path);

@@ -20,17 +20,27 @@ bool toAddress(const std::string& host, std::uint16_t port, sockaddr_in& address
     return inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1;
 }
 
-std::optional<std::vector<std::uint8_t>> receiveOn(int fd, std::size_t maximum, int flags) {
+std::optional<std::vector<std::uint8_t>> receiveOn(int fd, std::size_t maximum, int flags,
+                                                   std::string* sender) {
     if (fd < 0)
         return std::nullopt;
     std::vector<std::uint8_t> bytes(maximum);
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
     ssize_t got = 0;
     do
-        got = ::recvfrom(fd, bytes.data(), bytes.size(), flags, nullptr, nullptr);
+        got = ::recvfrom(fd, bytes.data(), bytes.size(), flags, reinterpret_cast<sockaddr*>(&from),
+                         &fromLength);
     while (got < 0 && errno == EINTR);
     if (got < 0)
         return std::nullopt;
     bytes.resize(static_cast<std::size_t>(got));
+    if (sender != nullptr) {
+        char text[INET_ADDRSTRLEN] = {};
+        const bool known = fromLength >= sizeof from && from.sin_family == AF_INET &&
+                           inet_ntop(AF_INET, &from.sin_addr, text, sizeof text) != nullptr;
+        *sender = known ? text : "";
+    }
     return bytes;
 }
 
@@ -67,12 +77,12 @@ bool UdpSocket::sendTo(const std::string& host, std::uint16_t port, std::span<co
     return sent == static_cast<ssize_t>(bytes.size());
 }
 
-std::optional<std::vector<std::uint8_t>> UdpSocket::receive(std::size_t maximum) {
-    return receiveOn(fd_, maximum, 0);
+std::optional<std::vector<std::uint8_t>> UdpSocket::receive(std::size_t maximum, std::string* sender) {
+    return receiveOn(fd_, maximum, 0, sender);
 }
 
-std::optional<std::vector<std::uint8_t>> UdpSocket::receiveWaiting(std::size_t maximum) {
-    return receiveOn(fd_, maximum, MSG_DONTWAIT);
+std::optional<std::vector<std::uint8_t>> UdpSocket::receiveWaiting(std::size_t maximum, std::string* sender) {
+    return receiveOn(fd_, maximum, MSG_DONTWAIT, sender);
 }
 
 void UdpSocket::close() {

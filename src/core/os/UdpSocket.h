@@ -22,9 +22,12 @@ public:
     [[nodiscard]] bool sendTo(const std::string& host, std::uint16_t port,
                               std::span<const std::uint8_t> bytes);
     // One datagram of at most `maximum` bytes; nothing after the receive time-out or a failure.
-    [[nodiscard]] std::optional<std::vector<std::uint8_t>> receive(std::size_t maximum);
+    // `sender`, when given, gets the address it came from as dotted text.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> receive(std::size_t maximum,
+                                                                   std::string* sender = nullptr);
     // One datagram that has already arrived, without waiting; nothing when none is waiting.
-    [[nodiscard]] std::optional<std::vector<std::uint8_t>> receiveWaiting(std::size_t maximum);
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> receiveWaiting(std::size_t maximum,
+                                                                          std::string* sender = nullptr);
     void close();
     [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
 

@@ -45,6 +45,19 @@ std::string readLine(std::string_view line, std::size_t number, MemoryRow& row) 
     return {};
 }
 
+// A byte the file gives a cell past the area's last address, which the grid never fills:
+// the file is not this grid's.
+std::string byteBeyondArea(const std::vector<MemoryRow>& rows, const MemoryGrid& grid) {
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (std::size_t column = 0; column < memoryRowBytes; ++column)
+            if (!rows[row][column].empty() && grid.beyondArea(row, column))
+                return lineError(row + 1, "holds a byte in column " +
+                                              decimalText(static_cast<int>(column + 1)) +
+                                              ", past the last address " +
+                                              decimalText(grid.area().lastAddress) + " of the grid.");
+    return {};
+}
+
 } // namespace
 
 std::string memoryDataText(const MemoryGrid& grid) {
@@ -102,6 +115,11 @@ bool loadMemoryData(const std::string& path, MemoryGrid& grid, Prompt& prompt) {
     const MemoryDataParse parse = parseMemoryData(contents.bytes, grid.rowCount());
     if (!parse.error.empty()) {
         prompt.message("The file " + quoted(path) + " is not memory data of this grid. " + parse.error +
+                       "\r\nThe grid is unchanged.");
+        return false;
+    }
+    if (const std::string beyond = byteBeyondArea(parse.rows, grid); !beyond.empty()) {
+        prompt.message("The file " + quoted(path) + " is not memory data of this grid. " + beyond +
                        "\r\nThe grid is unchanged.");
         return false;
     }

@@ -78,7 +78,7 @@ std::pair<std::size_t, std::size_t> MemoryGrid::show(const MemoryBlock& block) {
 
 bool MemoryGrid::edit(std::size_t row, std::size_t column, std::string_view text) {
     const std::string upper = upperCased(text);
-    if (row >= rows_.size() || column >= memoryRowBytes || !isByteCellText(upper))
+    if (row >= rows_.size() || column >= memoryRowBytes || beyondArea(row, column) || !isByteCellText(upper))
         return false;
     rows_[row][column] = upper;
     return true;
@@ -100,6 +100,10 @@ Bytes MemoryGrid::sendBytes(std::size_t topRow) const {
 void MemoryGrid::setRows(const std::vector<MemoryRow>& rows) {
     clear();
     std::copy_n(rows.begin(), std::min(rows.size(), rows_.size()), rows_.begin());
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        for (std::size_t column = 0; column < memoryRowBytes; ++column)
+            if (beyondArea(row, column))
+                rows_[row][column].clear();
 }
 
 } // namespace korvan

@@ -53,12 +53,14 @@ public:
     // changed (equal when none).
     std::pair<std::size_t, std::size_t> show(const MemoryBlock& block);
     // An edited cell: its text upper-cased becomes the cell's when it is exactly two
-    // hexadecimal digits; otherwise the cell keeps its text and the answer is false.
+    // hexadecimal digits and the cell lies inside the area; otherwise the cell keeps its text
+    // and the answer is false.
     bool edit(std::size_t row, std::size_t column, std::string_view text);
     // What Send writes: the 64 bytes of the four rows from blockRow(topRow), each cell's two
     // upper-case digits, and 00 for any other cell (an empty one too).
     [[nodiscard]] Bytes sendBytes(std::size_t topRow) const;
-    // A loaded file's rows replace the grid's; rows it lacks are empty.
+    // A loaded file's rows replace the grid's; rows it lacks are empty, and so are the cells
+    // beyond the area whatever the rows hold.
     void setRows(const std::vector<MemoryRow>& rows);
 
 private:

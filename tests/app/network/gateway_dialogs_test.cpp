@@ -4,9 +4,11 @@
 #include "WindowFixture.h"
 #include "network/CEthernetConfig.h"
 #include "network/CSearch.h"
+#include "support/SearchAnswerer.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -313,6 +315,84 @@ private Q_SLOTS:
         QVERIFY(!dialog->querying());
         dialog.reset();
         QCoreApplication::processEvents(); // a late "finished" finds nothing to do
+    }
+
+    void doubleClickOnAGatewaySignsIn() {
+        Simulator simulator(GatewayModel::Vela3hTcp);
+        QVERIFY(simulator.started());
+        test::SessionFixture fixture(GatewayModel::Vela3hTcp);
+        fixture.session.state.gatewayIp = "127.0.0.1";
+        fixture.session.state.directAddress = true;
+        gui::CSearch dialog(fixture.session, simulator.searchSettings());
+        QSignalSpy completed(&dialog, &gui::CSearch::searchCompleted);
+        dialog.show();
+        QVERIFY(completed.wait(3000));
+        QTableView* list = dialog.list();
+        QCOMPARE(list->model()->rowCount(), 1);
+        fixture.session.state.gatewayIp.clear();
+        const QPoint row = list->visualRect(list->model()->index(0, 1)).center();
+        // A double-click is a press, a release and a double-click event: the first click selects.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(QString::fromStdString(fixture.session.state.gatewayIp), QStringLiteral("127.0.0.1"));
+        QVERIFY(fixture.prompt.shown.empty());
+
+        // Another model's gateway, double-clicked, gets Sign In's refusal and the dialog stays.
+        Simulator other(GatewayModel::Vela1hTcp);
+        QVERIFY(other.started());
+        gui::CSearch refusing(fixture.session, other.searchSettings());
+        QSignalSpy done(&refusing, &gui::CSearch::searchCompleted);
+        refusing.show();
+        QVERIFY(done.wait(3000));
+        const QPoint otherRow = refusing.list()->visualRect(refusing.list()->model()->index(0, 1)).center();
+        QTest::mouseClick(refusing.list()->viewport(), Qt::LeftButton, {}, otherRow);
+        QTest::mouseDClick(refusing.list()->viewport(), Qt::LeftButton, {}, otherRow);
+        QCOMPARE(fixture.prompt.shown,
+                 std::vector<std::string>{
+                     "The selected device is inconsistent with the software protocol, please re select!"});
+        QVERIFY(refusing.isVisible());
+    }
+
+    // A device whose answer names another address than the one it came from is marked: a
+    // warning sign on the address, both addresses in the row's tooltip.
+    void anAnswerNamingAnotherAddressIsMarked() {
+        test::SearchAnswerer answerer(test::searchAnswerNaming({127, 0, 0, 2}));
+        QVERIFY(answerer.started());
+        test::SessionFixture fixture(GatewayModel::Vela3hTcp);
+        fixture.session.state.gatewayIp = "127.0.0.1";
+        fixture.session.state.directAddress = true;
+        SearchSettings settings;
+        settings.port = answerer.port();
+        settings.broadcastAddress = "127.0.0.1";
+        settings.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
+        gui::CSearch dialog(fixture.session, settings);
+        QSignalSpy completed(&dialog, &gui::CSearch::searchCompleted);
+        dialog.show();
+        QVERIFY(completed.wait(3000));
+        QTableView* list = dialog.list();
+        QCOMPARE(list->model()->rowCount(), 1);
+        const QModelIndex address = list->model()->index(0, 2);
+        QCOMPARE(address.data().toString(), QStringLiteral("127.0.0.2"));
+        QCOMPARE(address.data(gui::CSearch::AnsweredFromRole).toString(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!address.data(Qt::DecorationRole).value<QIcon>().isNull());
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            QCOMPARE(
+                list->model()->index(0, c).data(Qt::ToolTipRole).toString(),
+                QStringLiteral("This answer came from 127.0.0.1, not from 127.0.0.2, the address it names."));
+        if (qEnvironmentVariableIsSet("KORVAN_SHOTS"))
+            dialog.grab().save(QStringLiteral("/work/shots/search-answer-from-another-address.png"));
+
+        // The simulator answers from the address it names: no mark.
+        Simulator simulator(GatewayModel::Vela3hTcp);
+        QVERIFY(simulator.started());
+        gui::CSearch honest(fixture.session, simulator.searchSettings());
+        QSignalSpy honestDone(&honest, &gui::CSearch::searchCompleted);
+        honest.show();
+        QVERIFY(honestDone.wait(3000));
+        QVERIFY(honest.list()->model()->index(0, 2).data(Qt::ToolTipRole).toString().isEmpty());
+        QVERIFY(honest.list()->model()->index(0, 2).data(Qt::DecorationRole).isNull());
     }
 
     void runGatewaySearchAnswersTheChosenAddress() {

@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace korvan {
 namespace {
@@ -137,6 +138,26 @@ TEST_F(ProjectDocumentTest, OpenAsksBeforeReplacingUnsavedChanges) {
     reread.build(GatewayModel::Vela3hTcp);
     ASSERT_TRUE(loadFromFile(reread, prompt, path).ok());
     EXPECT_EQ(test::describeProduct(reread), edited);
+}
+
+// A path that names no file keeps the program's message, and a second line says what it is.
+TEST_F(ProjectDocumentTest, OpeningWhatIsNoFileSaysWhatThePathIs) {
+    const std::string loop = folder.file("loop.xml");
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    const std::string tooLong = folder.path() + "/" + std::string(300, 'n') + ".xml";
+    const std::string throughFile = folder.file("plain.xml") + "/p.xml";
+    test::writeFile(folder.file("plain.xml"), "");
+    const std::pair<std::string, std::string> cases[] = {
+        {folder.path(), "it is a folder, not a file"},
+        {loop, "its symbolic links lead round in a loop"},
+        {tooLong, "the path is too long"},
+        {throughFile, "a part of the path before the name is not a folder"},
+    };
+    for (const auto& [path, what] : cases) {
+        prompt.shown.clear();
+        EXPECT_FALSE(document.openProject(path));
+        EXPECT_EQ(prompt.shown, Strings{"File not exisit\n\"" + path + "\": " + what + "."});
+    }
 }
 
 TEST_F(ProjectDocumentTest, FailedOpenShowsWhyAndKeepsTheOpenProject) {

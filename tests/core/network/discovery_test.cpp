@@ -3,10 +3,12 @@
 #include "network/EthernetConfiguration.h"
 #include "network/GatewaySearch.h"
 #include "support/ScriptedPrompt.h"
+#include "support/SearchAnswerer.h"
 #include "support/SimulatorRun.h"
 #include "support/StopFromAnotherThread.h"
 
 #include <chrono>
+#include <thread>
 
 namespace korvan {
 namespace {
@@ -109,6 +111,38 @@ TEST(Discovery, TimerSearchStopsAtTheFirstAnswerOrAfterFiveTicksPerAddress) {
         EXPECT_TRUE(search.refreshEnabled());
         EXPECT_EQ(search.shownRecords().size(), listening ? 1u : 0u);
         EXPECT_EQ(ticks, listening ? 0 : 5);
+    }
+}
+
+// The address shown and signed in to is the one the answer names; where the answer came from
+// is kept beside it, so that a device naming another address than its own is noticed.
+TEST(Discovery, AnAnswerNamingAnotherAddressKeepsWhereItCameFrom) {
+    test::SearchAnswerer other(test::searchAnswerNaming({127, 0, 0, 2}));
+    test::SearchAnswerer honest(test::searchAnswerNaming({127, 0, 0, 1}));
+    ASSERT_TRUE(other.started() && honest.started());
+    for (const bool direct : {true, false}) {
+        for (const test::SearchAnswerer* answerer : {&other, &honest}) {
+            SCOPED_TRACE(std::string(direct ? "fixed address" : "timer search") +
+                         (answerer == &other ? ", another address" : ", its own address"));
+            SearchSettings settings;
+            settings.port = answerer->port();
+            settings.broadcastAddress = "127.0.0.1";
+            settings.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
+            GatewaySearch search(settings);
+            const int answeredBefore = answerer->answered();
+            search.open(direct, "127.0.0.1");
+            // On loopback an answer sent is an answer waiting: the first tick reads it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (answerer->answered() == answeredBefore && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            (void)search.tick(0);
+            EXPECT_FALSE(search.anyTimerRunning());
+            ASSERT_EQ(search.shownRecords().size(), 1u);
+            const CEquipment record = search.shownRecords()[0];
+            EXPECT_EQ(record.answeredFrom, "127.0.0.1");
+            EXPECT_EQ(record.ipAddress, answerer == &other ? "127.0.0.2" : "127.0.0.1");
+            EXPECT_EQ(namesAnotherAddress(record), answerer == &other);
+        }
     }
 }
 

@@ -88,5 +88,25 @@ TEST(Wizard, FlagLivesBesideTheProgramUnlessItCannotBeWrittenThere) {
     EXPECT_EQ(wizardFlagFile(program.path(), user.path()), own) << "the user's file, once written, is read";
 }
 
+// A settings file the program could not read whole would lose every other line to the flag:
+// it is never written, and the flag goes to the user's own file as for one that cannot be.
+TEST(Wizard, ASettingsFileNotReadWholeIsNeverWritten) {
+    test::TempDir program;
+    test::TempDir user;
+    const std::string beside = program.file("config.ini");
+    std::string large = "[ITEMSTR]\r\nWizerd=false\r\n[OTHER]\r\n";
+    while (large.size() <= 1024 * 1024)
+        large += "Key=" + std::string(60, 'v') + "\r\n";
+    test::writeFile(beside, large);
+    EXPECT_FALSE(rememberWizardDismissed(beside));
+    EXPECT_EQ(test::readFile(beside), large);
+
+    const std::string own = user.file("config.ini");
+    EXPECT_EQ(wizardFlagFile(program.path(), user.path()), own);
+    ASSERT_TRUE(rememberWizardDismissed(own));
+    EXPECT_FALSE(wizardShouldShow(wizardFlagFile(program.path(), user.path())));
+    EXPECT_EQ(test::readFile(beside), large);
+}
+
 } // namespace
 } // namespace korvan

@@ -90,6 +90,35 @@ TEST(MemoryGrid, EditsTakeTwoHexDigitsOnly) {
     EXPECT_EQ(grid.cell(0, 0), "3C");
 }
 
+// The cells past 2999 in the input area's last row are never filled, whatever fills the grid.
+TEST(MemoryGrid, NothingFillsACellBeyondTheArea) {
+    MemoryGrid grid(inputMemoryArea);
+    EXPECT_TRUE(grid.edit(187, 7, "11"));
+    EXPECT_FALSE(grid.edit(187, 8, "22"));
+    EXPECT_EQ(grid.cell(187, 8), "");
+
+    std::vector<MemoryRow> rows(188);
+    rows[187].fill("33");
+    grid.setRows(rows);
+    for (std::size_t c = 0; c < memoryRowBytes; ++c)
+        EXPECT_EQ(grid.cell(187, c), c < 8 ? "33" : "") << c;
+
+    // A file that gives those cells bytes is not this grid's, and is refused as a whole.
+    test::TempDir dir;
+    test::ScriptedPrompt prompt;
+    std::string text;
+    for (int row = 0; row < 188; ++row)
+        text += row < 187 ? "NO 01 \r\r\n" : "44 44 44 44 44 44 44 44 44 \r\r\n";
+    test::writeFile(dir.file("input.data"), text);
+    const auto before = grid.rows();
+    EXPECT_FALSE(loadMemoryData(dir.file("input.data"), grid, prompt));
+    EXPECT_EQ(grid.rows(), before);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].find("Line 188 holds a byte in column 9, past the last address 2999"),
+              std::string::npos)
+        << prompt.shown[0];
+}
+
 TEST(MemoryGrid, SendTakesTheFourRowsFromTheTopOneAndStaysInTheArea) {
     MemoryGrid grid(outputMemoryArea);
     grid.show(block(3000, 64, 1));
