@@ -1,12 +1,26 @@
 #include "shell/Session.h"
 
+#include "app/ProjectLoad.h"
 #include "app/StartSequence.h"
+
+#include <QMetaObject>
 
 namespace korvan::gui {
 
 Session::Session(Prompt& prompt)
     : document(product, state, prompt), tree(product, state, prompt),
-      grid(product, state, prompt, document.advancedSelection()), prompt_(prompt) {}
+      grid(product, state, prompt, document.advancedSelection()), prompt_(prompt) {
+    // Called on the thread that replaced the contents (an upload's worker too); the sweep
+    // itself always runs on the user-interface thread, after the operation has returned.
+    product.setSweepScheduler([this] {
+        QMetaObject::invokeMethod(
+            &sweeper_, [this] { (void)releaseReplacedContents(product); }, Qt::QueuedConnection);
+    });
+}
+
+Session::~Session() {
+    product.setSweepScheduler({});
+}
 
 void Session::start(GatewayModel model) {
     startProduct(state, product, model);
