@@ -3,8 +3,6 @@
 #include "app/ProjectLoad.h"
 #include "app/StartSequence.h"
 
-#include <QMetaObject>
-
 namespace korvan::gui {
 
 Session::Session(Prompt& prompt)
@@ -12,10 +10,7 @@ Session::Session(Prompt& prompt)
       grid(product, state, prompt, document.advancedSelection()), prompt_(prompt) {
     // Called on the thread that replaced the contents (an upload's worker too); the sweep
     // itself always runs on the user-interface thread, after the operation has returned.
-    product.setSweepScheduler([this] {
-        QMetaObject::invokeMethod(
-            &sweeper_, [this] { (void)releaseReplacedContents(product); }, Qt::QueuedConnection);
-    });
+    product.setSweepScheduler([this] { sweeper_.post([this] { (void)releaseReplacedContents(product); }); });
 }
 
 Session::~Session() {

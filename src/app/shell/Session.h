@@ -8,8 +8,8 @@
 #include "link/LinkSettings.h"
 #include "model/CProductTarn.h"
 #include "network/GatewaySearch.h"
+#include "support/Courier.h"
 
-#include <QObject>
 #include <optional>
 
 namespace korvan {
@@ -53,7 +53,7 @@ private:
     Prompt& prompt_;
     // Runs the sweep a replacing operation left due once the event loop is back, off the
     // operation's path; its pending call goes with it when the session ends.
-    QObject sweeper_;
+    Courier sweeper_;
 };
 
 } // namespace korvan::gui
