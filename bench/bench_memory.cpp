@@ -60,10 +60,14 @@ int main() {
     test::ScriptedPrompt prompt;
     CProductTarn product;
     product.build(state.model);
+    // After each open the program, idle again, sweeps what the open replaced.
     bool allLoaded = loadProject(product, state, prompt, path).ok();
+    (void)releaseReplacedContents(product);
     const MemoryFigures first = measure();
-    for (int i = 1; i < opens; ++i)
+    for (int i = 1; i < opens; ++i) {
         allLoaded &= loadProject(product, state, prompt, path).ok();
+        (void)releaseReplacedContents(product);
+    }
     const MemoryFigures last = measure();
     std::remove(path.c_str());
     ::rmdir(folder);

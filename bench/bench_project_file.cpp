@@ -47,6 +47,20 @@ int main() {
         target.build(state.model);
         allLoaded &= loadProject(target, state, prompt, path).ok();
     });
+    // The sweep of what an open replaced runs off the load's path, once the program is idle.
+    CProductTarn opened;
+    opened.build(state.model);
+    allLoaded &= loadProject(opened, state, prompt, path).ok();
+    std::vector<double> sweeps;
+    for (int i = 0; i < runs; ++i) {
+        allLoaded &= loadProject(opened, state, prompt, path).ok();
+        const auto start = std::chrono::steady_clock::now();
+        (void)releaseReplacedContents(opened);
+        sweeps.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(sweeps.begin(), sweeps.end());
+    const double sweep = sweeps[sweeps.size() / 2];
 
     const double bareParse = medianMs(runs, [&] {
         const std::string text = os::readWholeFile(path, 1u << 30).bytes;
@@ -64,6 +78,7 @@ int main() {
                 static_cast<double>(bytes.size()) / (1024.0 * 1024.0));
     std::printf("save (document, write, flush, rename)  %8.2f ms\n", save);
     std::printf("load (read, parse, model, take over)   %8.2f ms\n", load);
+    std::printf("sweep after a load (off its path)      %8.2f ms\n", sweep);
     std::printf("bare parse (read and parse)            %8.2f ms\n", bareParse);
     std::printf("bare print (print parsed document)     %8.2f ms\n", barePrint);
     std::printf("ratio load / bare parse                %8.2f\n", load / bareParse);

@@ -38,7 +38,7 @@ link=(--model vela-3h-tcp --gateway "127.0.0.1:$tcp_port" --mgmt-port "$mgmt_por
 if [ "$lifetime" -gt 60 ]; then
     echo "vela-sim answers on 127.0.0.1: configuration port $tcp_port, management port $mgmt_port,"
     echo "search port $search_port; it stops when the Korvan window closes."
-    build/bin/korvan "${link[@]}"
+    build/bin/korvan "${link[@]}" --search-port "$search_port"
     exit
 fi
 build/bin/korvanctl search --gateway 127.0.0.1 --search-port "$search_port"

@@ -2,20 +2,36 @@
 
 #include "app/StartSequence.h"
 #include "help/AboutBox.h"
+#include "help/HelpWindow.h"
 
-#include <QDesktopServices>
-#include <QUrl>
+#include <QString>
 
 namespace korvan::gui {
 
-QUrl helpContentUrl() {
-    return QUrl::fromLocalFile(QString::fromStdString(programFile("Korvan.html")));
+QString helpContentPath() {
+    return QString::fromStdString(programFile("Korvan.html"));
 }
 
-void openHelpContent() {
-    // The desktop's handler reports a missing page itself; when there is no handler at all
-    // nothing happens.
-    QDesktopServices::openUrl(helpContentUrl());
+HelpWindow* openHelpContent(QWidget* parent, Prompt& prompt, const QString& path) {
+    HelpWindow* window =
+        parent ? parent->findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    const bool made = window == nullptr;
+    if (made)
+        window = new HelpWindow(parent);
+    // Read again each time: a page put back or updated beside the program shows.
+    if (!window->openPage(path, prompt)) {
+        if (made)
+            delete window;
+        return nullptr;
+    }
+    if (made && parent) {
+        const QRect frame = parent->frameGeometry();
+        window->move(frame.center() - window->rect().center());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
 }
 
 void showAboutBox(QWidget* parent) {

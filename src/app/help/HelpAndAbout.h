@@ -1,14 +1,23 @@
 #pragma once
 
-class QUrl;
+#include <QString>
+
 class QWidget;
+
+namespace korvan {
+class Prompt;
+}
 
 namespace korvan::gui {
 
-// Help / Content: the help page beside the program, opened with the desktop's default handler.
-void openHelpContent();
-// The help page beside the program, "Korvan.html"; whether it exists is the handler's to say.
-[[nodiscard]] QUrl helpContentUrl();
+class HelpWindow;
+
+// Help / Content: the help page beside the program in the program's own help window, one
+// per main window, brought to the front when it is open already. A missing page gets a
+// message naming the file, and no window opens; the answer is then null.
+// The help page beside the program, "Korvan.html".
+[[nodiscard]] QString helpContentPath();
+HelpWindow* openHelpContent(QWidget* parent, Prompt& prompt, const QString& path = helpContentPath());
 
 // Help / About: the about box with the maker's picture.
 void showAboutBox(QWidget* parent);

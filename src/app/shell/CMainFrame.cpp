@@ -236,7 +236,8 @@ void CMainFrame::connectCommands() {
     // Ethernet Config and the two converters open the gateway and tool windows, which come
     // with the next step; until then they are offered and do nothing.
 
-    connect(actions_.helpContent, &QAction::triggered, this, [] { openHelpContent(); });
+    connect(actions_.helpContent, &QAction::triggered, this,
+            [this] { openHelpContent(this, session_.prompt()); });
     connect(actions_.about, &QAction::triggered, this, [this] { showAboutBox(this); });
 }
 

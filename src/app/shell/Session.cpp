@@ -1,5 +1,6 @@
 #include "shell/Session.h"
 
+#include "app/ProjectLoad.h"
 #include "app/StartSequence.h"
 
 namespace korvan::gui {
@@ -9,6 +10,13 @@ Session::Session(Prompt& prompt)
       grid(product, state, prompt, document.advancedSelection()), prompt_(prompt) {
     tree.setHistory(&document.history());
     grid.setHistory(&document.history());
+    // Called on the thread that replaced the contents (an upload's worker too); the sweep
+    // itself always runs on the user-interface thread, after the operation has returned.
+    product.setSweepScheduler([this] { sweeper_.post([this] { (void)releaseReplacedContents(product); }); });
+}
+
+Session::~Session() {
+    product.setSweepScheduler({});
 }
 
 void Session::start(GatewayModel model) {

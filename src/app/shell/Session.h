@@ -8,6 +8,7 @@
 #include "link/LinkSettings.h"
 #include "model/CProductTarn.h"
 #include "network/GatewaySearch.h"
+#include "support/Courier.h"
 
 #include <optional>
 
@@ -23,6 +24,7 @@ namespace korvan::gui {
 class Session {
 public:
     explicit Session(Prompt& prompt);
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -49,6 +51,9 @@ public:
 
 private:
     Prompt& prompt_;
+    // Runs the sweep a replacing operation left due once the event loop is back, off the
+    // operation's path; its pending call goes with it when the session ends.
+    Courier sweeper_;
 };
 
 } // namespace korvan::gui

@@ -192,6 +192,7 @@ void CDlgDiagnose::showOpened() {
     rowsModel_->clear();
     periodic_->setText(QString::fromUtf8(DiagnoseState::PeriodicLabel));
     periodic_->setAccessibleName(periodic_->text());
+    periodic_->setToolTip(QString::fromUtf8(state_.periodicTip()));
     refresh_->setEnabled(false);
     reset_->setEnabled(false);
     show();
@@ -310,6 +311,7 @@ void CDlgDiagnose::togglePeriodic() {
     state_.togglePeriodic();
     periodic_->setText(QString::fromUtf8(state_.periodicLabel()));
     periodic_->setAccessibleName(periodic_->text());
+    periodic_->setToolTip(QString::fromUtf8(state_.periodicTip()));
 }
 
 void CDlgDiagnose::reportStopped(bool stop) {
@@ -318,6 +320,7 @@ void CDlgDiagnose::reportStopped(bool stop) {
     state_.stopPeriodic();
     periodic_->setText(QString::fromUtf8(state_.periodicLabel()));
     periodic_->setAccessibleName(periodic_->text());
+    periodic_->setToolTip(QString::fromUtf8(state_.periodicTip()));
 }
 
 void CDlgDiagnose::showReading(const DiagnoseReading& reading, int selection) {

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -49,6 +50,22 @@ public:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         editor->setAccessibleName(QStringLiteral("Byte"));
         return editor;
+    }
+
+    // The old text is selected, so that typing replaces it.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setModified(false);
+            line->selectAll();
+        }
+    }
+
+    // Only typing edits a byte: a cell merely clicked through is not held against the refresh.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 protected:
@@ -93,6 +110,20 @@ void CDlgMemoryDisplay::build() {
     connect(outputSave_, &QPushButton::clicked, this, [this] { save(output_); });
     connect(outputLoad_, &QPushButton::clicked, this, &CDlgMemoryDisplay::load);
     connect(send_, &QPushButton::clicked, this, &CDlgMemoryDisplay::send);
+    connect(revert_, &QPushButton::clicked, output_.model, &MemoryGridModel::revertAll);
+    connect(output_.model, &MemoryGridModel::heldChanged, revert_, &QWidget::setEnabled);
+    output_.view->installEventFilter(this);
+}
+
+bool CDlgMemoryDisplay::eventFilter(QObject* watched, QEvent* event) {
+    // Escape on an edited, unsent byte puts back what the gateway holds; on any other cell it
+    // does nothing, and it never closes the window.
+    if (watched == output_.view && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        output_.model->revert(output_.view->currentIndex());
+        return true;
+    }
+    return ConverterWindow::eventFilter(watched, event);
 }
 
 QGroupBox* CDlgMemoryDisplay::buildArea(const QString& title, Area& area, MemoryArea memory, bool output) {
@@ -126,7 +157,8 @@ QGroupBox* CDlgMemoryDisplay::buildArea(const QString& title, Area& area, Memory
                       2 * area.view->frameWidth() + area.view->verticalScrollBar()->sizeHint().width();
     area.view->setFixedWidth(width);
     // Sixteen rows on screen: four reads a tick keep every row shown up to date.
-    area.view->setMinimumHeight(visibleRowsShown * rowHeight + area.view->horizontalHeader()->sizeHint().height() +
+    area.view->setMinimumHeight(visibleRowsShown * rowHeight +
+                                area.view->horizontalHeader()->sizeHint().height() +
                                 2 * area.view->frameWidth());
     if (output) {
         area.view->setItemDelegate(new ByteCellDelegate(area.view));
@@ -141,9 +173,15 @@ QGroupBox* CDlgMemoryDisplay::buildArea(const QString& title, Area& area, Memory
         outputSave_ = makeButton(QStringLiteral("Save"));
         outputLoad_ = makeButton(QStringLiteral("Load"));
         send_ = makeButton(QStringLiteral("Send"));
+        revert_ = makeButton(QStringLiteral("Revert"));
+        revert_->setToolTip(
+            QStringLiteral("Puts back what the gateway holds in every byte edited and not sent "
+                           "(shown in bold)"));
+        revert_->setEnabled(false);
         buttons->addWidget(outputSave_);
         buttons->addWidget(outputLoad_);
         buttons->addWidget(send_);
+        buttons->addWidget(revert_);
     } else {
         inputSave_ = makeButton(QStringLiteral("Save"));
         buttons->addWidget(inputSave_);
@@ -295,7 +333,10 @@ void CDlgMemoryDisplay::runPendingSend() {
     if (!worker_->run([this, write](GatewayLink& link, Prompt& prompt,
                                     const OperationContext& context) -> ExchangeWorker::Result {
             const MemoryOutcome outcome = writeMemory(link, write.address, write.bytes, prompt, context);
-            return [this, outcome] {
+            return [this, outcome, write] {
+                // The bytes written are the gateway's now: the refresh may show them again.
+                if (outcome.ok)
+                    output_.model->sent(write.address, write.bytes);
                 if (outcome.closeWindow)
                     close();
             };

@@ -25,7 +25,9 @@ class Session;
 // (3000-4999) as hexadecimal bytes, read every 300 ms one area after the other: the rows on
 // screen, 64 bytes (four rows) to a read from the top row down, so that every row the
 // engineer looks at is live. It has "Stop"/"Go on" per area, "Save" and "Load" of ".data" files, editing of
-// output bytes in place and "Send" of the four output rows on screen. Every exchange runs on
+// output bytes in place and "Send" of the four output rows on screen. An edited byte not yet
+// sent is held in bold against the refresh until Send writes it or Escape or "Revert" puts
+// back what the gateway holds. Every exchange runs on
 // the window's ExchangeWorker; a tick that finds it busy starts nothing. The core shows the
 // messages; a failure it marks as closing closes the window.
 class CDlgMemoryDisplay : public ConverterWindow {
@@ -62,6 +64,7 @@ public:
     [[nodiscard]] QPushButton* outputLoadButton() const { return outputLoad_; }
     [[nodiscard]] QPushButton* sendButton() const { return send_; }
     [[nodiscard]] QPushButton* outputStopButton() const { return output_.stop; }
+    [[nodiscard]] QPushButton* revertButton() const { return revert_; }
     [[nodiscard]] QTimer* timer() const { return timer_; }
     [[nodiscard]] ExchangeWorker* worker() const { return worker_; }
     // The top row on screen of a grid, which a read or a Send follows.
@@ -76,6 +79,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Area {
@@ -111,6 +115,7 @@ private:
     QPushButton* outputSave_ = nullptr;
     QPushButton* outputLoad_ = nullptr;
     QPushButton* send_ = nullptr;
+    QPushButton* revert_ = nullptr;
     QTimer* timer_ = nullptr;
     bool outputTurn_ = false;
     std::optional<PendingSend> pendingSend_;

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 namespace korvan::gui {
 namespace {
@@ -41,6 +42,18 @@ QVariant MemoryGridModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ForegroundRole:
         return address ? QVariant(QBrush(Qt::white)) : QVariant();
+    case Qt::FontRole:
+        if (!address && grid_.held(row, column)) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        if (!address && grid_.held(row, column))
+            return QStringLiteral("Edited, not sent yet: the refresh leaves it until Send writes it or "
+                                  "Escape or \"Revert\" puts back what the gateway holds.");
+        return {};
     case Qt::TextAlignmentRole:
         return Qt::AlignCenter;
     default:
@@ -73,6 +86,7 @@ bool MemoryGridModel::setData(const QModelIndex& index, const QVariant& value, i
                     value.toString().toStdString()))
         return false;
     Q_EMIT dataChanged(index, index);
+    Q_EMIT heldChanged(true);
     return true;
 }
 
@@ -90,6 +104,28 @@ void MemoryGridModel::clear() {
 void MemoryGridModel::refreshAll() {
     if (!grid_.rows().empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ByteColumns));
+    Q_EMIT heldChanged(grid_.anyHeld());
+}
+
+bool MemoryGridModel::revert(const QModelIndex& index) {
+    if (!index.isValid() || index.column() == 0 ||
+        !grid_.revert(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column() - 1)))
+        return false;
+    Q_EMIT dataChanged(index, index);
+    Q_EMIT heldChanged(grid_.anyHeld());
+    return true;
+}
+
+void MemoryGridModel::revertAll() {
+    const auto [first, end] = grid_.revertAll();
+    if (first < end)
+        Q_EMIT dataChanged(index(static_cast<int>(first), 1), index(static_cast<int>(end) - 1, ByteColumns));
+    Q_EMIT heldChanged(false);
+}
+
+void MemoryGridModel::sent(std::uint16_t address, const Bytes& data) {
+    grid_.sent(address, data);
+    refreshAll();
 }
 
 } // namespace korvan::gui

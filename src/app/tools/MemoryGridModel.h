@@ -32,6 +32,17 @@ public:
     // The grid emptied, or refilled as a whole (a loaded file).
     void clear();
     void refreshAll();
+    // An edited, unsent byte (shown in bold) back to what the gateway holds; false when the
+    // cell was not edited.
+    bool revert(const QModelIndex& index);
+    // Every edited, unsent byte back to what the gateway holds.
+    void revertAll();
+    // A Send succeeded: the edited bytes it wrote are no longer held against the refresh.
+    void sent(std::uint16_t address, const Bytes& data);
+
+Q_SIGNALS:
+    // Whether any byte is edited and not yet sent changed (or may have).
+    void heldChanged(bool anyHeld);
 
 private:
     MemoryGrid grid_;

@@ -1,6 +1,8 @@
 #include "app/ProjectLoad.h"
 
 #include "app/AppState.h"
+#include "model/CProductTarn.h"
+#include "os/FreedMemory.h"
 
 namespace korvan {
 
@@ -11,6 +13,15 @@ LoadResult loadProject(CProductTarn& product, AppState& state, Prompt& prompt, c
     if (loaded.serialDebugAllowed)
         state.serialDebugAllowed = *loaded.serialDebugAllowed;
     return loaded;
+}
+
+std::size_t releaseReplacedContents(CProductTarn& product) {
+    if (!product.sweepDue())
+        return 0;
+    const std::size_t freed = product.sweepIfDue();
+    // The replaced project, and the text and parsed document of a load, are gone by now.
+    os::returnFreedMemory();
+    return freed;
 }
 
 } // namespace korvan

@@ -12,7 +12,6 @@
 #include "model/CProductTarn.h"
 #include "model/CProfilebus.h"
 #include "model/CommandItems.h"
-#include "os/FreedMemory.h"
 
 #include <memory>
 #include <utility>
@@ -111,9 +110,9 @@ ReportedResult ConfigurationUpload::uploadAll() {
     if (succeeded(result))
         for (const std::string& note : notes_)
             prompt_.message(note);
-    // The contents the upload replaced, or all it read when it failed, are freed at once.
-    product_.releaseUnused();
-    os::returnFreedMemory();
+    // The contents the upload replaced, or all it read when it failed, are freed once the
+    // upload is over, where the program has time (releaseReplacedContents).
+    product_.sweepLater();
     if (result == ResultCode::Stopped) {
         link_.close();
         return {result, false};

@@ -34,6 +34,18 @@ std::size_t COrlaProduct::releaseUnused() {
     return registries_.releaseUnreachable(reachable);
 }
 
+void COrlaProduct::sweepLater() {
+    sweepDue_ = true;
+    if (sweepScheduler_)
+        sweepScheduler_();
+}
+
+std::size_t COrlaProduct::sweepIfDue() {
+    if (!sweepDue_.exchange(false))
+        return 0;
+    return releaseUnused();
+}
+
 void COrlaProduct::removeAllBuses() {
     busList_.clear();
     busCount_ = 0;

@@ -4,6 +4,9 @@
 #include "model/ObjectRegistries.h"
 #include "model/PtrList.h"
 
+#include <atomic>
+#include <functional>
+
 namespace korvan {
 
 class COrlaBus;
@@ -28,9 +31,19 @@ public:
     ObjectRegistries& registries() { return registries_; }
 
     // Frees every model object that neither the buses nor the registries' holders reach any
-    // more; answers how many. Called where a new project, a load or an upload has replaced
-    // the contents, so that a program kept open all day holds one project, not all of them.
+    // more; answers how many. Run after a new project, a load or an upload has replaced the
+    // contents, so that a program kept open all day holds one project, not all of them.
     std::size_t releaseUnused();
+
+    // The contents were replaced: a sweep is due. It is left off the replacing operation's
+    // path (marking every object of a large project costs a good part of its load) and runs
+    // where the program has time, by sweepIfDue(); the scheduler, when one is set, is told
+    // each time so that it can arrange that. May be called on a worker thread (an upload).
+    void sweepLater();
+    [[nodiscard]] bool sweepDue() const { return sweepDue_.load(); }
+    // The due sweep, if there is one; answers how many objects it freed.
+    std::size_t sweepIfDue();
+    void setSweepScheduler(std::function<void()> scheduler) { sweepScheduler_ = std::move(scheduler); }
 
 protected:
     void removeAllBuses();
@@ -39,6 +52,8 @@ private:
     ObjectRegistries registries_;
     PtrList<COrlaBus> busList_;
     int busCount_ = 0;
+    std::atomic<bool> sweepDue_{false};
+    std::function<void()> sweepScheduler_;
 };
 
 } // namespace korvan

@@ -26,7 +26,7 @@ void CProductTarn::rebuild(GatewayModel model) {
     channelCount_ = 0;
     currentChannel_ = nullptr;
     build(model);
-    releaseUnused();
+    sweepLater();
 }
 
 std::vector<CHartbus*> CProductTarn::channels() const {

@@ -6,7 +6,6 @@
 #include "model/CProfilebus.h"
 #include "os/Clock.h"
 #include "os/FileSystem.h"
-#include "os/FreedMemory.h"
 #include "projectfile/ProjectDocument.h"
 #include "projectfile/ProjectFileReader.h"
 #include "projectfile/ProjectFileWriter.h"
@@ -99,18 +98,16 @@ LoadResult readProjectFile(CProductTarn& product, const std::string& path) {
         return failure(read.status, read.message);
 
     const LoadResult result = readIntoProduct(product, *read.root, path);
-    // The contents a load replaced, or all it read when it was refused, are freed at once.
-    product.releaseUnused();
+    // The contents a load replaced, or all it read when it was refused, are freed once the
+    // load is over (releaseReplacedContents), not on its path.
+    product.sweepLater();
     return result;
 }
 
 } // namespace
 
 LoadResult loadFromFile(CProductTarn& product, Prompt&, const std::string& path) {
-    LoadResult result = readProjectFile(product, path);
-    // The file's text, its parsed document and the replaced project are gone by now.
-    os::returnFreedMemory();
-    return result;
+    return readProjectFile(product, path);
 }
 
 } // namespace korvan

@@ -49,6 +49,15 @@ public:
     // A communication error that showed a message turns periodic refresh off.
     void stopPeriodic() { periodic_ = false; }
     [[nodiscard]] std::string_view periodicLabel() const { return periodic_ ? StopUpdating : KeepOnUpdating; }
+    // The refresh is on from the window's opening, while the first label ("Periodically
+    // refresh") does not say so: the button's tooltip always tells what the flag is now and
+    // what a press does.
+    [[nodiscard]] std::string_view periodicTip() const {
+        return periodic_ ? "Periodic refresh is on: the selected channel or node is read every second. "
+                           "Press to stop it."
+                         : "Periodic refresh is off. Press to read the selected channel or node every second "
+                           "again.";
+    }
 
     // The timer reads only while a channel or node is selected and the flag is on.
     [[nodiscard]] bool tickReads() const { return periodic_ && reads_ != DiagnoseRead::Nothing; }

@@ -27,7 +27,8 @@ bool isByteCellText(std::string_view text) {
     return text.size() == 2 && isUpperHexDigit(text[0]) && isUpperHexDigit(text[1]);
 }
 
-MemoryGrid::MemoryGrid(MemoryArea area) : area_(area), rows_(area.rows) {}
+MemoryGrid::MemoryGrid(MemoryArea area)
+    : area_(area), rows_(area.rows), held_(area.rows), gateway_(area.rows) {}
 
 std::string MemoryGrid::rowAddressText(std::size_t row) const {
     char text[16];
@@ -49,6 +50,7 @@ bool MemoryGrid::beyondArea(std::size_t row, std::size_t column) const {
 void MemoryGrid::clear() {
     for (MemoryRow& row : rows_)
         row.fill({});
+    letGo();
 }
 
 std::size_t MemoryGrid::blockRow(std::size_t topRow) const {
@@ -70,6 +72,10 @@ std::pair<std::size_t, std::size_t> MemoryGrid::show(const MemoryBlock& block) {
         const std::size_t column = i % memoryRowBytes;
         if (row >= rows_.size() || beyondArea(row, column))
             break;
+        if (held_[row][column]) {
+            gateway_[row][column] = byteText(block.data[i]);
+            continue;
+        }
         rows_[row][column] = byteText(block.data[i]);
         end = row + 1;
     }
@@ -80,6 +86,9 @@ bool MemoryGrid::edit(std::size_t row, std::size_t column, std::string_view text
     const std::string upper = upperCased(text);
     if (row >= rows_.size() || column >= memoryRowBytes || beyondArea(row, column) || !isByteCellText(upper))
         return false;
+    if (!held_[row][column])
+        gateway_[row][column] = rows_[row][column];
+    held_[row][column] = true;
     rows_[row][column] = upper;
     return true;
 }
@@ -104,6 +113,59 @@ void MemoryGrid::setRows(const std::vector<MemoryRow>& rows) {
         for (std::size_t column = 0; column < memoryRowBytes; ++column)
             if (beyondArea(row, column))
                 rows_[row][column].clear();
+}
+
+bool MemoryGrid::held(std::size_t row, std::size_t column) const {
+    return row < held_.size() && column < memoryRowBytes && held_[row][column];
+}
+
+bool MemoryGrid::anyHeld() const {
+    return std::any_of(held_.begin(), held_.end(), [](const auto& row) { return row.any(); });
+}
+
+bool MemoryGrid::revert(std::size_t row, std::size_t column) {
+    if (!held(row, column))
+        return false;
+    rows_[row][column] = gateway_[row][column];
+    held_[row][column] = false;
+    return true;
+}
+
+std::pair<std::size_t, std::size_t> MemoryGrid::revertAll() {
+    std::size_t first = rows_.size();
+    std::size_t end = 0;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (held_[row].none())
+            continue;
+        for (std::size_t column = 0; column < memoryRowBytes; ++column)
+            revert(row, column);
+        first = std::min(first, row);
+        end = row + 1;
+    }
+    return first < end ? std::make_pair(first, end) : std::make_pair(std::size_t{0}, std::size_t{0});
+}
+
+void MemoryGrid::sent(std::uint16_t address, std::span<const std::uint8_t> data) {
+    if (address < area_.firstAddress)
+        return;
+    const std::size_t first = (address - area_.firstAddress) / memoryRowBytes;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const std::size_t row = first + i / memoryRowBytes;
+        const std::size_t column = i % memoryRowBytes;
+        if (row >= rows_.size())
+            break;
+        if (held_[row][column] && rows_[row][column] == byteText(data[i])) {
+            held_[row][column] = false;
+            gateway_[row][column] = rows_[row][column];
+        }
+    }
+}
+
+void MemoryGrid::letGo() {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        held_[row].reset();
+        gateway_[row].fill({});
+    }
 }
 
 } // namespace korvan

@@ -3,6 +3,8 @@
 #include "tools/MemoryExchange.h"
 
 #include <array>
+#include <bitset>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +65,27 @@ public:
     // beyond the area whatever the rows hold.
     void setRows(const std::vector<MemoryRow>& rows);
 
+    // What the engineer typed stays: a cell an edit changed is held, and a read reply leaves
+    // its text alone (remembering what the gateway holds there instead) until a Send writes
+    // it or the engineer reverts it. clear() and setRows() let every cell go.
+    [[nodiscard]] bool held(std::size_t row, std::size_t column) const;
+    [[nodiscard]] bool anyHeld() const;
+    // The held cell shows what the gateway last answered for it again (empty before any
+    // read); false when the cell was not held.
+    bool revert(std::size_t row, std::size_t column);
+    // Every held cell reverted; answers the first and one past the last row changed.
+    std::pair<std::size_t, std::size_t> revertAll();
+    // A Send of `data` to `address` succeeded: the held cells it wrote are let go, as long as
+    // they still show what was sent (an edit made while the Send was on its way stays held).
+    void sent(std::uint16_t address, std::span<const std::uint8_t> data);
+
 private:
+    void letGo();
+
     MemoryArea area_;
     std::vector<MemoryRow> rows_;
+    std::vector<std::bitset<memoryRowBytes>> held_;
+    std::vector<MemoryRow> gateway_; // under the held cells: the gateway's last answer
 };
 
 // Whether the text is exactly two upper-case hexadecimal digits.

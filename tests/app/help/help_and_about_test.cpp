@@ -1,30 +1,27 @@
 #include "app/StartSequence.h"
 #include "help/AboutBox.h"
 #include "help/HelpAndAbout.h"
+#include "help/HelpWindow.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace korvan;
 
 namespace {
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 QString installed(const char* name) {
     return QStringLiteral(KORVAN_BIN_DIR "/") + QLatin1String(name);
@@ -47,15 +44,86 @@ QStringList labelTexts(const QWidget& box) {
 class HelpAndAboutTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The page beside the program goes to the desktop's handler, whether or not it is there.
-    void helpContentOpensThePageBesideTheProgram() {
-        UrlRecorder recorder;
-        QDesktopServices::setUrlHandler("file", &recorder, "open");
-        gui::openHelpContent();
-        QDesktopServices::unsetUrlHandler("file");
-        QCOMPARE(recorder.opened,
-                 QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(programFile("Korvan.html")))});
-        QCOMPARE(gui::helpContentUrl(), recorder.opened.first());
+    // Help / Content opens the page beside the program in the program's own window, one per
+    // main window; back and forward follow the links taken.
+    void helpContentShowsThePageInItsOwnWindow() {
+        QCOMPARE(gui::helpContentPath(), QString::fromStdString(programFile("Korvan.html")));
+        QWidget mainWindow;
+        test::ScriptedPrompt prompt;
+        gui::HelpWindow* help = gui::openHelpContent(&mainWindow, prompt, installed("Korvan.html"));
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QVERIFY(help->isWindow());
+        QCOMPARE(help->browser()->source(), QUrl::fromLocalFile(installed("Korvan.html")));
+        QVERIFY(help->browser()->toPlainText().contains("Korvan user guide"));
+        QCOMPARE(gui::openHelpContent(&mainWindow, prompt, installed("Korvan.html")), help);
+        QVERIFY(prompt.shown.empty());
+        for (QWidget* widget :
+             {static_cast<QWidget*>(help->browser()), static_cast<QWidget*>(help->backButton()),
+              static_cast<QWidget*>(help->forwardButton()), static_cast<QWidget*>(help->searchField())})
+            QVERIFY(!widget->accessibleName().isEmpty());
+
+        QVERIFY(!help->backButton()->isEnabled());
+        QVERIFY(!help->forwardButton()->isEnabled());
+        help->browser()->setSource(QUrl(QStringLiteral("#startup")));
+        QVERIFY(help->backButton()->isEnabled());
+        QTest::mouseClick(help->backButton(), Qt::LeftButton);
+        QVERIFY(help->forwardButton()->isEnabled());
+        QVERIFY(!help->backButton()->isEnabled());
+        QTest::mouseClick(help->forwardButton(), Qt::LeftButton);
+        QCOMPARE(help->browser()->source().fragment(), QStringLiteral("startup"));
+        if (qEnvironmentVariableIsSet("KORVAN_SHOTS")) {
+            help->searchField()->setText(QStringLiteral("Auto Mapping"));
+            help->findText();
+            help->grab().save(QStringLiteral("/tmp/help-window.png"));
+        }
+    }
+
+    // Enter finds the next place, Shift+Enter the one before, round the page's ends; text
+    // the page does not hold says so beside the field.
+    void theSearchFieldFindsTextOnThePage() {
+        gui::HelpWindow help;
+        test::ScriptedPrompt prompt;
+        QVERIFY(help.openPage(installed("Korvan.html"), prompt));
+        QLineEdit* search = help.searchField();
+        QTest::keyClicks(search, QStringLiteral("auto mapping"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QTextCursor found = help.browser()->textCursor();
+        QCOMPARE(found.selectedText().toLower(), QStringLiteral("auto mapping"));
+        const int first = found.selectionStart();
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(help.browser()->textCursor().selectionStart() > first);
+        QTest::keyClick(search, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(help.browser()->textCursor().selectionStart(), first);
+        QTest::keyClick(search, Qt::Key_Return, Qt::ShiftModifier); // from the first round to the last
+        QVERIFY(help.browser()->textCursor().selectionStart() > first);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(help.browser()->textCursor().selectionStart(), first);
+        QVERIFY(help.searchResult()->text().isEmpty());
+
+        search->setText(QStringLiteral("no such words here"));
+        QVERIFY(!help.findText());
+        QCOMPARE(help.searchResult()->text(), QStringLiteral("Not found"));
+        search->setText(QStringLiteral("Troubleshooting"));
+        QVERIFY(help.searchResult()->text().isEmpty());
+    }
+
+    // A missing page gets a message naming the file; no window opens.
+    void aMissingPageIsNamed() {
+        QTemporaryDir folder;
+        const QString missing = folder.filePath("Korvan.html");
+        QWidget mainWindow;
+        test::ScriptedPrompt prompt;
+        QVERIFY(!gui::openHelpContent(&mainWindow, prompt, missing));
+        QVERIFY(mainWindow.findChildren<gui::HelpWindow*>().isEmpty());
+        QCOMPARE(prompt.shown.size(), std::size_t{1});
+        QVERIFY2(QString::fromStdString(prompt.shown[0]).contains(missing), prompt.shown[0].c_str());
+        // A folder in the page's place is no page either.
+        QVERIFY(QDir(folder.path()).mkdir("Korvan.html"));
+        gui::HelpWindow help;
+        QVERIFY(!help.openPage(missing, prompt));
+        QCOMPARE(prompt.shown.size(), std::size_t{2});
+        QVERIFY(QString::fromStdString(prompt.shown[1]).contains(missing));
     }
 
     // The installed guide is one page: every link of its contents leads to a place in it,

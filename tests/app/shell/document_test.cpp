@@ -186,6 +186,26 @@ private Q_SLOTS:
         QCOMPARE(fixture.window->windowTitle(), QString::fromStdString(second));
     }
 
+    // An open leaves the sweep of the project it replaced for later, off its own path: the
+    // window runs it once its event loop is back, and the program then holds one project.
+    void anOpenFreesWhatItReplacedOnceTheWindowIsIdle() {
+        test::WindowFixture fixture(GatewayModel::Vela3hTcp);
+        CProductTarn& product = fixture.core().product;
+        fixture.nextOpen = writeProject(fixture.folder, "p.xml", GatewayModel::Vela3hTcp);
+        fixture.actions().open->trigger();
+        QTRY_VERIFY(!product.sweepDue());
+        const std::size_t oneProject = product.registries().objectCount();
+        const std::string shown = test::describeProduct(product);
+
+        fixture.actions().open->trigger();
+        QVERIFY(product.sweepDue());
+        QVERIFY(product.registries().objectCount() > oneProject);
+        QTRY_VERIFY(!product.sweepDue());
+        QCOMPARE(product.registries().objectCount(), oneProject);
+        QCOMPARE(test::describeProduct(product), shown);
+        QVERIFY(fixture.prompt().shown.empty());
+    }
+
     void aFailedOpenShowsWhyAndKeepsTheProject() {
         test::WindowFixture fixture(GatewayModel::Vela1hTcp);
         const std::string before = test::describeProduct(fixture.core().product);

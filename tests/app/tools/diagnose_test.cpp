@@ -102,15 +102,27 @@ void DiagnoseTest::periodicRefreshAndItsButton() {
     QTRY_VERIFY_WITH_TIMEOUT(framesWithLetter(run, 0x05) >= 3, waitMs);
     QCOMPARE(fixture.shownRows().at(1).substr(0, 14), std::string("Request times="));
 
+    // On from the opening, under the label "Periodically refresh": the first press stops it.
+    // Only the exchange already in flight ends; no tick reads after it, however many pass.
     QPushButton* periodic = fixture.window->periodicButton();
     QCOMPARE(periodic->text(), QStringLiteral("Periodically refresh"));
+    QVERIFY(periodic->toolTip().startsWith(QStringLiteral("Periodic refresh is on")));
     QTest::mouseClick(periodic, Qt::LeftButton);
     QCOMPARE(periodic->text(), QStringLiteral("Keep on updating"));
     QCOMPARE(periodic->accessibleName(), periodic->text());
+    QVERIFY(periodic->toolTip().startsWith(QStringLiteral("Periodic refresh is off")));
     QVERIFY(!fixture.window->state().tickReads());
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.window->worker().busy(), waitMs);
+    const std::size_t stoppedAt = framesWithLetter(run, 0x05);
+    QSignalSpy ticks(&fixture.window->timer(), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 5, waitMs);
+    QCOMPARE(framesWithLetter(run, 0x05), stoppedAt);
+
+    // The second press starts it again, and it keeps on.
     QTest::mouseClick(periodic, Qt::LeftButton);
     QCOMPARE(periodic->text(), QStringLiteral("Stop updating"));
     QVERIFY(fixture.window->state().tickReads());
+    QTRY_VERIFY_WITH_TIMEOUT(framesWithLetter(run, 0x05) >= stoppedAt + 3, waitMs);
     QVERIFY(fixture.prompt.shown.empty());
 }
 

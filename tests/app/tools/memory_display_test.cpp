@@ -10,6 +10,7 @@
 #include "tools/MemoryGridModel.h"
 
 #include <QAction>
+#include <QFont>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void readsTheRowsOnScreen();
     void editsAnOutputByteInPlace_data();
     void editsAnOutputByteInPlace();
+    void anEditedByteStaysUntilSentOrReverted();
     void sendWritesTheFourRowsOnScreen_data() { addModels(); }
     void sendWritesTheFourRowsOnScreen();
     void stopAndGoOnPauseAnArea();
@@ -169,6 +171,78 @@ void MemoryDisplayTest::editsAnOutputByteInPlace() {
     QTRY_VERIFY(editor.isNull() || !editor->isVisible());
     QCOMPARE(memory.cell(output, 0, 1), shown);
     QVERIFY(memory.window->isVisible());
+}
+
+void MemoryDisplayTest::anEditedByteStaysUntilSentOrReverted() {
+    test::SimulatorRun run(test::simulatorFor(GatewayModel::Vela3hTcp));
+    preload(GatewayModel::Vela3hTcp, run, 3000, 0x3C);
+    MemoryWindow memory(GatewayModel::Vela3hTcp, run);
+    memory.window->show();
+    QVERIFY(memory.start());
+    MemoryGridModel* output = memory.window->outputModel();
+    QTableView* view = memory.window->outputView();
+    QPushButton* revert = memory.window->revertButton();
+    QTRY_COMPARE_WITH_TIMEOUT(memory.cell(output, 0, 1), QStringLiteral("3C"), test::exchangeWaitMs);
+    QVERIFY(!revert->isEnabled());
+    const auto bold = [output](int row, int column) {
+        return output->index(row, column).data(Qt::FontRole).value<QFont>().bold();
+    };
+
+    // Typed while the refresh runs: the editor opens with the old text selected, typing
+    // replaces it, and the byte stays in bold while every other cell follows the gateway.
+    clickCell(view, 0, 1);
+    QPointer<QLineEdit> editor;
+    QTRY_VERIFY((editor = view->findChild<QLineEdit*>()) != nullptr && editor->isVisible());
+    QCOMPARE(editor->selectedText(), QStringLiteral("3C"));
+    QTest::keyClicks(editor, QStringLiteral("7f"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(editor.isNull() || !editor->isVisible());
+    QCOMPARE(memory.cell(output, 0, 1), QStringLiteral("7F"));
+    QVERIFY(bold(0, 1));
+    QVERIFY(revert->isEnabled());
+    preload(GatewayModel::Vela3hTcp, run, 3000, 0x50);
+    QTRY_COMPARE_WITH_TIMEOUT(memory.cell(output, 0, 2), QStringLiteral("51"), test::exchangeWaitMs);
+    QCOMPARE(memory.cell(output, 0, 1), QStringLiteral("7F"));
+    QVERIFY(!bold(0, 2));
+
+    // Escape on the cell puts back what the gateway holds.
+    QCOMPARE(view->currentIndex(), output->index(0, 1));
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCOMPARE(memory.cell(output, 0, 1), QStringLiteral("50"));
+    QVERIFY(!bold(0, 1));
+    QVERIFY(!revert->isEnabled());
+    QVERIFY(memory.window->isVisible());
+
+    // A character typed on the current cell opens its editor and replaces the text; a cell
+    // only clicked through is not held. "Revert" puts back every edited byte.
+    QTest::keyClick(view, 'a');
+    QTRY_VERIFY((editor = view->findChild<QLineEdit*>()) != nullptr && editor->isVisible());
+    QTest::keyClick(editor, '5');
+    QCOMPARE(editor->text(), QStringLiteral("a5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(memory.cell(output, 0, 1), QStringLiteral("A5"));
+    clickCell(view, 0, 3);
+    clickCell(view, 0, 4);
+    QTRY_VERIFY(view->currentIndex() == output->index(0, 4));
+    QVERIFY(!output->grid().held(0, 2));
+    QVERIFY(bold(0, 1));
+    QTest::mouseClick(revert, Qt::LeftButton);
+    QCOMPARE(memory.cell(output, 0, 1), QStringLiteral("50"));
+    QVERIFY(!revert->isEnabled());
+
+    // Sent, the byte is the gateway's: the refresh follows it again.
+    QVERIFY(output->setData(output->index(0, 1), QStringLiteral("e1")));
+    QTest::mouseClick(memory.window->sendButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(memory.prompt().shown, Strings{"Success to write the memory:3000~3063"},
+                              test::exchangeWaitMs);
+    QVERIFY(!bold(0, 1));
+    QVERIFY(!revert->isEnabled());
+    preload(GatewayModel::Vela3hTcp, run, 3000, 0x90);
+    QTRY_COMPARE_WITH_TIMEOUT(memory.cell(output, 0, 1), QStringLiteral("90"), test::exchangeWaitMs);
+    if (qEnvironmentVariableIsSet("KORVAN_SHOTS")) {
+        QVERIFY(output->setData(output->index(1, 5), QStringLiteral("AB")));
+        memory.window->grab().save(QStringLiteral("/tmp/gwd-memory-held.png"));
+    }
 }
 
 void MemoryDisplayTest::sendWritesTheFourRowsOnScreen() {

@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 #include "app/ParameterGrid.h"
 #include "app/ProjectDocument.h"
+#include "app/ProjectLoad.h"
 #include "app/ProjectTreeEditor.h"
 #include "app/StartSequence.h"
 #include "model/CHartbus.h"
@@ -39,6 +40,9 @@ protected:
         editor.resetSelection();
         grid.clear();
     }
+    // What the program does once the operation has returned and its views follow: the sweep
+    // the replaced contents left due.
+    void idle() { (void)releaseReplacedContents(product); }
 
     test::TempDir folder;
     AppState state;
@@ -58,6 +62,7 @@ TEST_F(ReplacedProject, NewKeepsTheShownCommandUntilTheViewsLetGo) {
     grid.show(tag, command->commandName());
 
     ASSERT_TRUE(document.newProject());
+    idle();
     EXPECT_TRUE(product.channel(0)->currentNodes().empty());
     ASSERT_EQ(editor.selection()->command, command);
     EXPECT_EQ(editor.selection()->channel->busName(), "Channel1");
@@ -69,6 +74,7 @@ TEST_F(ReplacedProject, NewKeepsTheShownCommandUntilTheViewsLetGo) {
     followTheNewProject();
     prompt.answerNext(Answer::No); // the edit made the project dirty: it is not saved
     ASSERT_TRUE(document.newProject());
+    idle();
     CProductTarn fresh;
     fresh.build(GatewayModel::Vela3hTcp);
     EXPECT_EQ(product.registries().objectCount(), fresh.registries().objectCount());
@@ -78,8 +84,10 @@ TEST_F(ReplacedProject, OpenKeepsTheShownDeviceAndTheNetworkSideRowsUntilTheView
     const std::string path = folder.file("p.xml");
     ASSERT_TRUE(saveToFile(product, path).ok);
     ASSERT_TRUE(document.openProject(path));
+    idle();
     followTheNewProject();
     ASSERT_TRUE(document.openProject(path));
+    idle();
     const std::size_t oneProject = product.registries().objectCount();
 
     CHartbus* channel = product.channel(0);
@@ -91,6 +99,7 @@ TEST_F(ReplacedProject, OpenKeepsTheShownDeviceAndTheNetworkSideRowsUntilTheView
     networkGrid.show({TreeItemKind::NetworkBus, &product.networkBus(), nullptr, nullptr, nullptr},
                      "Fieldbus");
     ASSERT_TRUE(document.openProject(path));
+    idle();
     EXPECT_NE(product.channel(0)->currentNodes().front(), device);
     EXPECT_EQ(editor.selection()->node, device);
     EXPECT_EQ(device->commandAt(1)->commandName(), "Command ID9");
@@ -100,6 +109,7 @@ TEST_F(ReplacedProject, OpenKeepsTheShownDeviceAndTheNetworkSideRowsUntilTheView
     followTheNewProject();
     networkGrid.clear();
     ASSERT_TRUE(document.openProject(path));
+    idle();
     EXPECT_EQ(product.registries().objectCount(), oneProject);
 }
 

@@ -156,6 +156,7 @@ TEST_P(FailedUploadKeepsTheProject, AsItWas) {
     EXPECT_NE(outcome.end, TransferEnd::Done);
     EXPECT_EQ(outcome.code, upload.code);
 
+    product.sweepIfDue(); // as the program does once the upload has returned
     const ProjectSnapshot after = snapshotOf(product);
     EXPECT_EQ(after.file, before.file);
     EXPECT_EQ(after.description, before.description);
@@ -215,6 +216,7 @@ TEST_P(UploadOverAFilledProject, GivesWhatItGivesOverAnEmptyOne) {
         const std::unique_ptr<GatewayLink> link = linkTo(run, line);
         EXPECT_EQ(runUpload(product, state, *link, prompt).end, TransferEnd::Done);
         EXPECT_TRUE(state.projectDirty);
+        product.sweepIfDue();
     };
     CProductTarn empty;
     empty.build(modelOn(line));

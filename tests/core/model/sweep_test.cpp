@@ -48,8 +48,32 @@ TEST_P(Sweep, NewProjectsInARowHoldOneProject) {
     for (int i = 0; i < 3; ++i) {
         test::fillSampleProject(product);
         product.rebuild(GetParam());
+        EXPECT_TRUE(product.sweepDue());
+        product.sweepIfDue();
         EXPECT_EQ(product.registries().objectCount(), empty);
     }
+}
+
+// A rebuild leaves its sweep due rather than running it: the replaced contents stay until
+// the program has time, and the scheduler hears of each due sweep.
+TEST(SweepLater, RunsOnceWhereTheProgramHasTime) {
+    CProductTarn product;
+    product.build(GatewayModel::Vela1hTcp);
+    const std::size_t empty = product.registries().objectCount();
+    int told = 0;
+    product.setSweepScheduler([&told] { ++told; });
+    test::fillSampleProject(product);
+    const std::size_t filled = product.registries().objectCount();
+    product.rebuild(GatewayModel::Vela1hTcp);
+    EXPECT_GE(product.registries().objectCount(), filled); // nothing freed yet
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(product.sweepDue());
+    const std::size_t beforeSweep = product.registries().objectCount();
+    EXPECT_GT(beforeSweep, empty);
+    EXPECT_EQ(product.sweepIfDue(), beforeSweep - empty);
+    EXPECT_FALSE(product.sweepDue());
+    EXPECT_EQ(product.registries().objectCount(), empty);
+    EXPECT_EQ(product.sweepIfDue(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, Sweep,

@@ -126,13 +126,18 @@ TEST(ProjectFile, OpensInARowHoldOneProject) {
     ASSERT_TRUE(saveToFile(rtu.product, dir.file("rtu.xml")).ok);
 
     Session session(GatewayModel::Vela3hTcp);
+    // Each load leaves the sweep of what it replaced due, run once the load has returned.
     ASSERT_TRUE(session.load(dir.file("p.xml")).ok());
+    session.product.sweepIfDue();
     const std::size_t one = session.product.registries().objectCount();
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(session.load(dir.file("p.xml")).ok());
+        EXPECT_TRUE(session.product.sweepDue());
+        session.product.sweepIfDue();
         EXPECT_EQ(session.product.registries().objectCount(), one);
     }
     EXPECT_EQ(session.load(dir.file("rtu.xml")).status, LoadStatus::ModelMismatch);
+    session.product.sweepIfDue();
     EXPECT_EQ(session.product.registries().objectCount(), one);
     EXPECT_EQ(test::describeProduct(session.product), test::describeProduct(original.product));
 }

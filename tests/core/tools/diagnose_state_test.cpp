@@ -89,14 +89,20 @@ TEST(DiagnoseStateTest, SelectionButtonsAndPeriodicRefresh) {
     EXPECT_FALSE(state.resetEnabled());
     EXPECT_FALSE(state.resetClears());
 
+    // On from the opening: the first press turns it off, the second on again. The tooltip
+    // says which, since the first label does not.
     EXPECT_TRUE(state.periodic());
+    EXPECT_TRUE(state.periodicTip().starts_with("Periodic refresh is on"));
     state.togglePeriodic();
     EXPECT_FALSE(state.tickReads());
     EXPECT_EQ(state.periodicLabel(), "Keep on updating");
+    EXPECT_TRUE(state.periodicTip().starts_with("Periodic refresh is off"));
     state.togglePeriodic();
     EXPECT_EQ(state.periodicLabel(), "Stop updating");
+    EXPECT_TRUE(state.periodicTip().starts_with("Periodic refresh is on"));
     state.stopPeriodic();
     EXPECT_FALSE(state.periodic());
+    EXPECT_TRUE(state.periodicTip().starts_with("Periodic refresh is off"));
 }
 
 TEST(DiagnoseStateTest, CommandRowTargets) {

@@ -141,6 +141,70 @@ TEST(MemoryGrid, SendTakesTheFourRowsFromTheTopOneAndStaysInTheArea) {
     EXPECT_EQ(grid.sendBytes(200), Bytes(64, 0));
 }
 
+TEST(MemoryGrid, AnEditedByteStaysThroughRefreshesUntilReverted) {
+    MemoryGrid grid(outputMemoryArea);
+    grid.show(block(3000, 64, 0x10));
+    ASSERT_TRUE(grid.edit(0, 1, "ee"));
+    EXPECT_FALSE(grid.edit(0, 2, "7G")); // a refused edit holds nothing
+    EXPECT_TRUE(grid.held(0, 1));
+    EXPECT_FALSE(grid.held(0, 2));
+
+    // The refresh goes on for every other cell; the edited one keeps what was typed.
+    grid.show(block(3000, 64, 0x40));
+    EXPECT_EQ(grid.cell(0, 1), "EE");
+    EXPECT_EQ(grid.cell(0, 0), "40");
+    EXPECT_EQ(grid.cell(0, 2), "42");
+    EXPECT_TRUE(grid.anyHeld());
+
+    // Reverted, it shows what the gateway answered last, and the refresh has it again.
+    EXPECT_TRUE(grid.revert(0, 1));
+    EXPECT_EQ(grid.cell(0, 1), "41");
+    EXPECT_FALSE(grid.held(0, 1));
+    EXPECT_FALSE(grid.revert(0, 1));
+    EXPECT_FALSE(grid.anyHeld());
+    grid.show(block(3000, 64, 0x60));
+    EXPECT_EQ(grid.cell(0, 1), "61");
+
+    // Before any read a reverted cell is empty again.
+    MemoryGrid fresh(outputMemoryArea);
+    fresh.edit(7, 3, "01");
+    fresh.edit(7, 3, "02");
+    EXPECT_TRUE(fresh.revert(7, 3));
+    EXPECT_EQ(fresh.cell(7, 3), "");
+}
+
+TEST(MemoryGrid, ASendLetsGoOfTheEditedBytesItWrote) {
+    MemoryGrid grid(outputMemoryArea);
+    grid.show(block(3000, 64, 0x10));
+    grid.edit(0, 1, "EE");
+    grid.edit(0, 2, "AA");
+    grid.edit(10, 0, "55"); // outside the block sent
+    Bytes sent = grid.sendBytes(0);
+    grid.edit(0, 2, "BB"); // typed again while the Send was on its way
+    grid.sent(3000, sent);
+    EXPECT_FALSE(grid.held(0, 1));
+    EXPECT_TRUE(grid.held(0, 2));
+    EXPECT_TRUE(grid.held(10, 0));
+    grid.show(block(3000, 64, 0x20));
+    EXPECT_EQ(grid.cell(0, 1), "21");
+    EXPECT_EQ(grid.cell(0, 2), "BB");
+
+    EXPECT_EQ(grid.revertAll(), std::make_pair(std::size_t{0}, std::size_t{11}));
+    EXPECT_EQ(grid.cell(0, 2), "22");
+    EXPECT_EQ(grid.cell(10, 0), "");
+    EXPECT_FALSE(grid.anyHeld());
+    EXPECT_EQ(grid.revertAll(), std::make_pair(std::size_t{0}, std::size_t{0}));
+
+    // An emptied grid or a loaded file lets every cell go.
+    grid.edit(3, 3, "33");
+    grid.setRows(grid.rows());
+    EXPECT_FALSE(grid.anyHeld());
+    grid.edit(3, 3, "34");
+    grid.clear();
+    EXPECT_FALSE(grid.anyHeld());
+    EXPECT_EQ(grid.cell(3, 3), "");
+}
+
 TEST(MemoryDataFile, TheFileHoldsEveryRowAsSixteenFields) {
     MemoryGrid grid(inputMemoryArea);
     grid.show(block(0, 2, 0xA0));
