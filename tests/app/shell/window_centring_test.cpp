@@ -1,5 +1,6 @@
 // Every dialog and tool window opens centred over the main window.
 #include "WindowFixture.h"
+#include "gateway/CDlgupdown.h"
 #include "mapping/CommandSelection.h"
 #include "mapping/CommandSelectionDialog.h"
 #include "model/COrlaNode.h"
@@ -31,6 +32,8 @@ QString where(const QWidget* window, const QWidget* main) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(korvan::GatewayModel)
 
 class WindowCentringTest : public QObject {
     Q_OBJECT
@@ -80,6 +83,41 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY2(centredOver(window, main), qPrintable(where(window, main)));
         window->hide();
+    }
+
+    // The gateway search and the serial port dialog open before the download dialog shows.
+    void theDownloadsChoosersOpenOverTheMainWindow_data() {
+        QTest::addColumn<GatewayModel>("model");
+        QTest::newRow("gateway search") << GatewayModel::Vela3hTcp;
+        QTest::newRow("serial port") << GatewayModel::Vela3hRtu;
+    }
+
+    void theDownloadsChoosersOpenOverTheMainWindow() {
+        QFETCH(GatewayModel, model);
+        test::WindowFixture f(model);
+        gui::CMainFrame* main = f.window.get();
+        main->setGeometry(main->screen()->availableGeometry().adjusted(20, 30, -20, -10));
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        gui::CDlgupdown transfer(f.core(), gui::TransferDirection::Download, main);
+        bool shown = false;
+        bool centred = false;
+        QString placed;
+        const auto chooser = [&](gui::Session&, QWidget* parent) {
+            QDialog chosen(parent);
+            chosen.resize(320, 200);
+            chosen.show();
+            shown = QTest::qWaitForWindowExposed(&chosen);
+            centred = centredOver(&chosen, main);
+            placed = where(&chosen, main);
+            return false;
+        };
+        gui::CDlgupdown::Choosers choosers;
+        choosers.gateway = chooser;
+        choosers.serialPort = chooser;
+        QVERIFY(!transfer.prepare(choosers));
+        QVERIFY(shown);
+        QVERIFY2(centred, qPrintable(placed));
     }
 };
 
