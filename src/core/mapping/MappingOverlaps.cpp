@@ -91,19 +91,4 @@ MappingOverlaps findMappingOverlaps(const CProductTarn& product, std::size_t lim
     return found;
 }
 
-std::vector<std::string> describeMappingOverlaps(const CProductTarn& product, std::size_t limit) {
-    const MappingOverlaps found = findMappingOverlaps(product, limit);
-    std::vector<std::string> lines;
-    for (const MappingOverlap& overlap : found.listed)
-        lines.push_back(overlap.text);
-    if (found.leftOut > 0)
-        lines.push_back("... and " +
-                        std::string(found.leftOut >= MappingOverlaps::countLimit ? "at least " : "") +
-                        std::to_string(found.leftOut) + " more overlap" + (found.leftOut == 1 ? "" : "s") +
-                        " ('korvanctl automap' lays the addresses out)");
-    else if (!lines.empty())
-        lines.push_back("'korvanctl automap' lays the addresses out without overlaps");
-    return lines;
-}
-
 } // namespace korvan

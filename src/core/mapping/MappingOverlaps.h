@@ -35,9 +35,4 @@ struct MappingOverlaps {
 
 [[nodiscard]] MappingOverlaps findMappingOverlaps(const CProductTarn& product, std::size_t limit);
 
-// The overlaps as lines: one per listed overlap, then a line that counts those left out or,
-// when all are listed, points at the automatic mapping. No lines when nothing overlaps.
-[[nodiscard]] std::vector<std::string> describeMappingOverlaps(const CProductTarn& product,
-                                                               std::size_t limit);
-
 } // namespace korvan

@@ -201,10 +201,6 @@ TEST_F(ConflictDetectionTest, NamesEachOverlapInTheCheckWordsAndClickingOneShows
     EXPECT_EQ(pair.memory, MappingOverlap::Memory::Send);
     EXPECT_EQ(pair.first, first);
     EXPECT_EQ(pair.second, second);
-    // The lines korvanctl prints are these texts, then the pointer to the automatic mapping.
-    EXPECT_EQ(
-        describeMappingOverlaps(product, 10),
-        (std::vector<std::string>{pair.text, "'korvanctl automap' lays the addresses out without overlaps"}));
 
     ConflictDetection dialog(product);
     dialog.clickCheckBox(dialog.tree().at(1));
@@ -230,8 +226,6 @@ TEST_F(ConflictDetectionTest, ListsAtMostTheLimitAndCountsTheRest) {
     const MappingOverlaps overlaps = findMappingOverlaps(product, 2);
     EXPECT_EQ(overlaps.listed.size(), 2u);
     EXPECT_EQ(overlaps.leftOut, 4u);
-    EXPECT_EQ(describeMappingOverlaps(product, 2).back(),
-              "... and 4 more overlaps ('korvanctl automap' lays the addresses out)");
     EXPECT_TRUE(findMappingOverlaps(CProductTarn{}, 10).listed.empty());
 }
 
