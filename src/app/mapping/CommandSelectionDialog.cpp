@@ -182,8 +182,11 @@ bool CommandSelectionDialog::eventFilter(QObject* watched, QEvent* event) {
         }
         // With an empty filter Enter goes on to OK, as in any dialog.
         if (isEnter(key) && !filter_->text().trimmed().isEmpty()) {
+            // The filter is emptied for the next command only when one was added.
+            const std::size_t chosen = selection_.selectedList().size();
             moveRight();
-            filter_->clear();
+            if (selection_.selectedList().size() != chosen)
+                filter_->clear();
             return true;
         }
     } else if (watched == offered_ && isEnter(key)) {
@@ -197,30 +200,30 @@ bool CommandSelectionDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommandSelectionDialog::applyFilter() {
-    const std::string filter = filter_->text().toStdString();
-    QListWidgetItem* firstShown = nullptr;
+    const std::string filter = filter_->text().trimmed().toStdString();
+    const bool number =
+        !filter.empty() && std::ranges::all_of(filter, [](char c) { return c >= '0' && c <= '9'; });
+    QListWidgetItem* picked = nullptr;
     for (int row = 0; row < offered_->count(); ++row) {
         QListWidgetItem* item = offered_->item(row);
         const bool kept = CommandSelection::matchesFilter(numberOf(item), filter);
         item->setHidden(!kept);
-        if (kept && firstShown == nullptr)
-            firstShown = item;
+        const bool pick = number ? std::to_string(numberOf(item)) == filter : kept;
+        if (pick && picked == nullptr)
+            picked = item;
     }
-    // Under a filter, the entry Enter moves is always one the engineer sees: the current one
-    // while it is kept, else the first kept one.
-    if (filter_->text().trimmed().isEmpty())
+    if (filter.empty())
         return;
-    QListWidgetItem* current = offered_->currentItem();
-    if (current == nullptr || current->isHidden()) {
-        if (firstShown != nullptr)
-            offered_->setCurrentItem(firstShown, QItemSelectionModel::ClearAndSelect);
-        else
-            offered_->clearSelection();
-    } else if (!current->isSelected()) {
-        offered_->setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
+    // Each change of the filter picks the entry Enter adds: the number typed itself (none when
+    // the node holds it, so that Enter never adds a neighbour by surprise), or for words the
+    // first entry kept. The arrow keys pick another.
+    if (picked != nullptr) {
+        offered_->setCurrentItem(picked, QItemSelectionModel::ClearAndSelect);
+        offered_->scrollToItem(picked);
+    } else {
+        offered_->setCurrentItem(nullptr);
+        offered_->clearSelection();
     }
-    if (offered_->currentItem() != nullptr && !offered_->currentItem()->isHidden())
-        offered_->scrollToItem(offered_->currentItem());
 }
 
 void CommandSelectionDialog::moveRight() {

@@ -23,10 +23,11 @@ namespace korvan::gui {
 // catalogue's name of its command as its tooltip. A filter field above the command list
 // hides the entries the core's filter rule does not keep.
 //
-// From the keyboard: the filter has the focus when the dialog opens; Up and Down there move
-// through the command list; Enter there moves the current entry right and empties the filter,
-// or, with an empty filter, presses OK. In the command list Enter moves the current entry
-// right; in the selected list Enter or Delete moves it back.
+// From the keyboard: the filter has the focus when the dialog opens; typing picks the number
+// typed (or, for words, the first entry kept); Up and Down there move through the command list;
+// Enter there moves the picked entry right and empties the filter, or, with an empty filter,
+// presses OK. In the command list Enter moves the current entry right; in the selected list
+// Enter or Delete moves it back.
 class CommandSelectionDialog : public QDialog {
     Q_OBJECT
 public:

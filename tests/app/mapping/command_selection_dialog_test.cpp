@@ -254,10 +254,20 @@ private Q_SLOTS:
         QTest::keyClick(filter, Qt::Key_Return);
         QCOMPARE(numbers(f.right()), (std::vector<int>{48, 20}));
 
+        // The node holds 3: typing 3 picks nothing, so Enter adds no neighbour; Down picks 30.
+        QTest::keyClicks(filter, QStringLiteral("3"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 20}));
+        QTest::keyClick(filter, Qt::Key_Down);
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 20, 30}));
+
         // A filter that keeps nothing moves nothing.
         QTest::keyClicks(filter, QStringLiteral("no such command"));
         QTest::keyClick(filter, Qt::Key_Return);
-        QCOMPARE(f.right()->count(), 2);
+        QCOMPARE(f.right()->count(), 3);
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(filter->text(), QStringLiteral("no such command")); // kept to be mended
         filter->clear();
 
         // Tab reaches the command list; Enter there moves its current entry and does not close.
@@ -265,20 +275,20 @@ private Q_SLOTS:
         QVERIFY(f.left()->hasFocus());
         QTest::keyClick(f.left(), Qt::Key_Home);
         QTest::keyClick(f.left(), Qt::Key_Return);
-        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 20, 1}));
+        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 20, 30, 1}));
         QVERIFY(f.dialog->isVisible());
 
         // In the selected list Delete moves back.
         f.right()->setFocus();
         f.right()->setCurrentRow(1);
         QTest::keyClick(f.right(), Qt::Key_Delete);
-        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 1}));
+        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 30, 1}));
 
         filter->setFocus();
         QTest::keyClick(filter, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!f.dialog->isVisible(), 2000);
         QCOMPARE(f.dialog->result(), static_cast<int>(QDialog::Accepted));
-        QCOMPARE(f.selection->selectedList(), (std::vector<int>{48, 1}));
+        QCOMPARE(f.selection->selectedList(), (std::vector<int>{48, 30, 1}));
     }
 
     void theChooserGivesTheChosenFlagsOnOkOnly_data() {
