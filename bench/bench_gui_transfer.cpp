@@ -18,6 +18,7 @@
 #include "gateway/CDlgupdown.h"
 #include "gateway/ExchangeWorker.h"
 #include "mapping/AutoMapping.h"
+#include "model/COrlaItem.h"
 #include "model/CProductTarn.h"
 #include "projectfile/ProjectFile.h"
 #include "support/SampleProjects.h"
@@ -101,6 +102,8 @@ private:
 bool fillMaximal(CProductTarn& product, GatewayModel model) {
     product.build(model);
     test::fillMaximalProject(product);
+    // The gateway keeps the address it is reached at, so the download asks nothing about it.
+    product.networkBus().ethernetItems().at(ethernet_item::IpAddress)->setValue("127.0.0.1");
     test::ScriptedPrompt prompt;
     prompt.answerNext(Answer::Yes); // "Whether auto mapping address?"
     return autoMapAddresses(product, prompt);

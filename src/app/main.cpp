@@ -11,6 +11,7 @@
 #include "support/PictureView.h"
 #include "support/QtPrompt.h"
 #include "support/StartupTiming.h"
+#include "support/WindowCentring.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -94,6 +95,7 @@ int main(int argc, char* argv[]) {
 
     CMainFrame window(session, settings);
     prompt.setWindow(&window);
+    installWindowCentring();
     if (!window.projects().startFirstProject(arguments.projectFile))
         return ExitBadProject;
 

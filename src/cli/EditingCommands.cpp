@@ -1,7 +1,6 @@
 #include "CommandTable.h"
 #include "Commands.h"
 #include "ExitCode.h"
-#include "MappingOverlaps.h"
 #include "ProjectLoading.h"
 #include "StderrPrompt.h"
 #include "app/AppState.h"
@@ -11,6 +10,7 @@
 #include "link/LinkMessages.h"
 #include "mapping/AutoMapping.h"
 #include "mapping/ConflictCheck.h"
+#include "mapping/MappingOverlaps.h"
 #include "model/CHartbus.h"
 #include "model/COrlaNode.h"
 #include "model/CProductTarn.h"
@@ -36,9 +36,19 @@ bool endsWith(const std::string& text, std::string_view end) {
 
 } // namespace
 
+// Each overlap in the words the desktop's Conflict Detection lists them with, then how many
+// were left out or how to lay the addresses out.
 void noteMappingOverlaps(const CliContext& context, const CProductTarn& product) {
-    for (const std::string& line : describeMappingOverlaps(product, 10))
-        context.note(line);
+    const MappingOverlaps found = findMappingOverlaps(product, 10);
+    for (const MappingOverlap& overlap : found.listed)
+        context.note(overlap.text);
+    if (found.leftOut > 0)
+        context.note("... and " +
+                     std::string(found.leftOut >= MappingOverlaps::countLimit ? "at least " : "") +
+                     std::to_string(found.leftOut) + " more overlap" + (found.leftOut == 1 ? "" : "s") +
+                     " ('korvanctl automap' lays the addresses out)");
+    else if (!found.listed.empty())
+        context.note("'korvanctl automap' lays the addresses out without overlaps");
 }
 
 int runCheck(CliContext& context) {

@@ -14,6 +14,7 @@
 #include "model/COrlaItem.h"
 #include "model/COrlaNode.h"
 #include "model/CProductTarn.h"
+#include "network/AddressChange.h"
 #include "network/GatewaySearch.h"
 #include "os/FileSystem.h"
 #include "os/Pause.h"
@@ -25,8 +26,10 @@
 namespace korvan::cli {
 namespace {
 
-// Answers the download's two questions from their own flags: the DHCP question from --yes,
+// Answers the download's questions from their own flags: the DHCP question from --yes,
 // the remote reset question from --reset. Everything is still printed by korvanctl's prompt.
+// The address change is not a question here, so that scripts keep working: its notice is
+// printed as a line and the download goes on.
 // It remembers which of them were asked and the answers, for korvanctl's summary.
 class TransferPrompt : public Prompt {
 public:
@@ -35,6 +38,10 @@ public:
 
     void message(std::string_view text) override { inner_.message(text); }
     Answer ask(QuestionId question, std::string_view text, Buttons buttons) override {
+        if (question == QuestionId::ContinueWithAddressChange) {
+            inner_.message(addressNotice_.empty() ? text : addressNotice_);
+            return Answer::Yes;
+        }
         const bool yes = question == QuestionId::ContinueWithDhcp
                              ? continueWithDhcp_
                              : question == QuestionId::RemoteReset && reset_;
@@ -49,6 +56,9 @@ public:
         return inner_.chooseSaveFile(request);
     }
 
+    // The line printed instead of the address change question.
+    void setAddressNotice(std::string notice) { addressNotice_ = std::move(notice); }
+
     [[nodiscard]] bool dhcpAsked() const { return dhcpAsked_; }
     [[nodiscard]] bool resetAsked() const { return resetAsked_; }
 
@@ -58,6 +68,7 @@ private:
     bool reset_;
     bool dhcpAsked_ = false;
     bool resetAsked_ = false;
+    std::string addressNotice_;
 };
 
 std::unique_ptr<WatchedLink> linkFor(const Invocation& invocation) {
@@ -102,13 +113,6 @@ void noteLinkFailure(const CliContext& context, const WatchedLink& link) {
         context.note(failure);
 }
 
-const COrlaItem* networkItem(const CProductTarn& product, std::string_view name) {
-    for (const COrlaItem* item : product.networkBus().ethernetItems())
-        if (item->name() == name)
-            return item;
-    return nullptr;
-}
-
 // What a download did beyond its messages: the answers to its questions, whether the reset
 // went out, and the address the project gave the gateway when it is not the one it was
 // reached at.
@@ -126,13 +130,12 @@ void noteDownloadEnd(const CliContext& context, const TransferPrompt& prompt, bo
     }
     if (outcome.end != TransferEnd::Done || !context.invocation.gateway)
         return;
-    const COrlaItem* mode = networkItem(product, "Assign IP Mode");
-    const COrlaItem* address = networkItem(product, "IP Address");
-    if (mode == nullptr || address == nullptr || mode->value() != "Manually Assign" ||
-        address->value() == context.invocation.gateway->host)
+    // The rule of the notice before the download, so that the two never disagree.
+    const auto change = addressChangeOnDownload(product, context.invocation.gateway->host);
+    if (!change || change->newAddress.empty())
         return;
-    context.note("the gateway was given the IP Address " + address->value() + " of '" + path +
-                 "' (it was reached at " + context.invocation.gateway->host + ")");
+    context.note("the gateway was given the IP Address " + change->newAddress + " of '" + path +
+                 "' (it was reached at " + change->reachedAt + ")");
 }
 
 constexpr int searchTimerMs = 300;
@@ -169,6 +172,8 @@ int runDownload(CliContext& context) {
         return ExitBadProject;
     requireFittingLink(context, state.model, path);
     TransferPrompt prompt(context.prompt, arguments.flag("--yes"), arguments.flag("--reset"));
+    if (const auto change = addressChangeOnDownload(product, link->peerAddress()))
+        prompt.setAddressNotice(addressChangeNotice(*change));
     const TransferOutcome outcome = [&] {
         const StopOnSignals stop;
         return korvan::runDownload(product, *link, prompt, OperationContext(stop.token()));

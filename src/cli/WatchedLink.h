@@ -23,6 +23,7 @@ public:
     [[nodiscard]] bool anyFailure() const { return failure_.has_value(); }
 
     [[nodiscard]] bool isEthernet() const override { return inner_->isEthernet(); }
+    [[nodiscard]] std::string peerAddress() const override { return inner_->peerAddress(); }
     [[nodiscard]] ResultCode open() override;
     void close() override { inner_->close(); }
     [[nodiscard]] LinkReply exchange(const LinkRequest& request) override;

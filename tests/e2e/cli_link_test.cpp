@@ -33,6 +33,9 @@ using test::runKorvanctl;
 using test::SimProcess;
 
 const std::string templateFile = std::string(KORVAN_BIN_DIR) + "/Vela-3H-TCP.ini";
+// The templates keep their own IP Address, not the simulator's: korvanctl says so before sending.
+const std::string movedNotice = "After the download the gateway will use the IP address 192.168.0.10 of the "
+                                "project; it was reached at 127.0.0.1.\n";
 
 TEST(CliLink, DownloadTheTemplateThenUploadItBack) {
     SimProcess sim({"--model", "vela-3h-tcp"});
@@ -43,9 +46,10 @@ TEST(CliLink, DownloadTheTemplateThenUploadItBack) {
         runKorvanctl(join(join({"--model", "vela-3h-tcp"}, link), {"download", templateFile, "--reset"}));
     EXPECT_EQ(downloaded.exitStatus, 0) << downloaded.err;
     EXPECT_EQ(downloaded.err,
-              "Download succeeded, whether to conduct remote reset?\n"
-              "korvanctl: answered Yes to the remote reset question (--reset): the reset was sent\n"
-              "korvanctl: the gateway was given the IP Address 192.168.0.10 of '" +
+              movedNotice +
+                  "Download succeeded, whether to conduct remote reset?\n"
+                  "korvanctl: answered Yes to the remote reset question (--reset): the reset was sent\n"
+                  "korvanctl: the gateway was given the IP Address 192.168.0.10 of '" +
                   templateFile + "' (it was reached at 127.0.0.1)\n");
 
     const std::string uploaded = dir.file("uploaded.xml");
@@ -58,6 +62,44 @@ TEST(CliLink, DownloadTheTemplateThenUploadItBack) {
     EXPECT_EQ(back.exitStatus, 0);
     EXPECT_NE(back.out.find("Command ID"), std::string::npos);
     EXPECT_EQ(back.out, original.out);
+}
+
+// The address change is a line, not a question: the download goes on, also under a script.
+TEST(CliLink, DownloadSaysBeforeSendingWhereTheGatewayWillBe) {
+    test::TempDir dir;
+    struct Case {
+        const char* mode;
+        const char* address;
+        std::string firstLine; // empty: no line about the address
+    };
+    const Case cases[] = {
+        {"Manually Assign", "127.0.0.2",
+         "After the download the gateway will use the IP address 127.0.0.2 of the project; it was reached at "
+         "127.0.0.1."},
+        {"BOOTP", "127.0.0.1",
+         "After the download the gateway will get its IP address from a BOOTP server (Assign IP Mode BOOTP); "
+         "it was reached at 127.0.0.1."},
+        {"Manually Assign", "127.0.0.1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.address);
+        AppState state;
+        CProductTarn product;
+        startProduct(state, product, GatewayModel::Vela3hTcp);
+        product.networkBus().ethernetItems().at(ethernet_item::AssignIpMode)->setValue(c.mode);
+        product.networkBus().ethernetItems().at(ethernet_item::IpAddress)->setValue(c.address);
+        const std::string path = dir.file("address.xml");
+        ASSERT_TRUE(saveToFile(product, path).ok);
+
+        SimProcess sim({"--model", "vela-3h-tcp"});
+        ASSERT_TRUE(sim.ready());
+        const auto downloaded =
+            runKorvanctl(join(join({"--model", "vela-3h-tcp"}, sim.tcpLink()), {"download", path}));
+        EXPECT_EQ(downloaded.exitStatus, 0) << downloaded.err;
+        const std::string first = downloaded.err.substr(0, downloaded.err.find('\n'));
+        EXPECT_EQ(first,
+                  c.firstLine.empty() ? "Download succeeded, whether to conduct remote reset?" : c.firstLine);
+    }
 }
 
 TEST(CliLink, SerialModelOverAPseudoTerminal) {
@@ -103,15 +145,16 @@ TEST(CliLink, FailuresGiveTheirMessagesAndExitStatus) {
         runKorvanctl(join(join({"--model", "vela-3h-tcp"}, refusing.tcpLink()), {"download", templateFile}));
     EXPECT_EQ(refused.exitStatus, 13);
     EXPECT_EQ(refused.err,
-              "Connection fails, make sure the IP address and port number are correct!\nUnknown Error!\n"
-              "korvanctl: no connection to 127.0.0.1 port " +
+              movedNotice +
+                  "Connection fails, make sure the IP address and port number are correct!\nUnknown Error!\n"
+                  "korvanctl: no connection to 127.0.0.1 port " +
                   refusing.value("mgmt") + " (the management port, --mgmt-port PORT)\n");
 
     SimProcess corrupting({"--model", "vela-3h-tcp", "--bad-checksum-at", "2"});
     const auto corrupt = runKorvanctl(
         join(join({"--model", "vela-3h-tcp"}, corrupting.tcpLink()), {"download", templateFile}));
     EXPECT_EQ(corrupt.exitStatus, 3);
-    EXPECT_EQ(corrupt.err, "Data upload check error\n");
+    EXPECT_EQ(corrupt.err, movedNotice + "Data upload check error\n");
 
     const auto noPort = runKorvanctl({"--model", "vela-3h-rtu", "--serial", "/dev/korvan-no-such-port",
                                       "upload", "-o", "/tmp/korvan-never-written.xml"});
@@ -197,7 +240,7 @@ TEST(CliLink, InterruptStopsADownloadBetweenTwoExchanges) {
         const test::ProgramResult result = korvanctl.finish(30);
         EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(5));
         EXPECT_EQ(result.exitStatus, 20);
-        EXPECT_EQ(result.err, "The operation was stopped.\n");
+        EXPECT_EQ(result.err, movedNotice + "The operation was stopped.\n");
         EXPECT_EQ(lineCount(log), 4u);
     }
 }
@@ -331,11 +374,11 @@ TEST(CliLinkContext, AFailedConnectionNamesTheHostAndPort) {
         std::string err;
     } cases[] = {
         {{"--gateway", "127.0.0.1:" + sim.value("tcp"), "--mgmt-port", deadMgmt, "download", tcpTemplate},
-         connectFails + "Unknown Error!\nkorvanctl: no connection to 127.0.0.1 port " + deadMgmt +
-             " (the management port, --mgmt-port PORT)\n"},
+         movedNotice + connectFails + "Unknown Error!\nkorvanctl: no connection to 127.0.0.1 port " +
+             deadMgmt + " (the management port, --mgmt-port PORT)\n"},
         {{"--gateway", "127.0.0.1:" + deadTcp, "--mgmt-port", sim.value("mgmt"), "download", tcpTemplate},
-         connectFails + "Unknown Error!\nkorvanctl: no connection to 127.0.0.1 port " + deadTcp +
-             " (the configuration port, --gateway HOST:PORT)\n"},
+         movedNotice + connectFails + "Unknown Error!\nkorvanctl: no connection to 127.0.0.1 port " +
+             deadTcp + " (the configuration port, --gateway HOST:PORT)\n"},
         {{"--model", "vela-3h-tcp", "--gateway", "127.0.0.1:" + deadTcp, "--mgmt-port", sim.value("mgmt"),
           "upload", "-o", "/tmp/korvan-never-written.xml"},
          connectFails + "korvanctl: no connection to 127.0.0.1 port " + deadTcp +

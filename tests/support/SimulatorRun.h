@@ -2,6 +2,8 @@
 
 #include "VelaSimulator.h"
 #include "link/LinkSettings.h"
+#include "model/COrlaItem.h"
+#include "model/CProductTarn.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -82,5 +84,11 @@ private:
     std::thread thread_;
     bool started_ = false;
 };
+
+// Gives the project the address the simulator is reached at: a download over TCP then keeps
+// the gateway where it is and asks no address question.
+inline void keepGatewayAddress(CProductTarn& product, const SimulatorRun& run) {
+    product.networkBus().ethernetItems().at(ethernet_item::IpAddress)->setValue(run.settings().host);
+}
 
 } // namespace korvan::test

@@ -100,8 +100,11 @@ void CDlgupdown::build() {
 
 bool CDlgupdown::prepare(const Choosers& choosers) {
     AppState& state = session_.state;
+    // The choosers open before this dialog is shown: over a window never shown they would
+    // centre on its default place, the screen's corner, not over the main window.
+    QWidget* const owner = parentWidget() != nullptr ? parentWidget() : this;
     if (state.model == GatewayModel::Vela3hRtu) {
-        if (!choosers.serialPort || !choosers.serialPort(session_, this))
+        if (!choosers.serialPort || !choosers.serialPort(session_, owner))
             return false;
     } else {
         state.linkKind = LinkKind::Ethernet;
@@ -114,7 +117,7 @@ bool CDlgupdown::prepare(const Choosers& choosers) {
                            : QStringLiteral("Click \"Upload\" to upload the configuration."));
         hint_->setMinimumWidth(360);
         hint_->setWordWrap(true);
-        if (!choosers.gateway || !choosers.gateway(session_, this))
+        if (!choosers.gateway || !choosers.gateway(session_, owner))
             return false;
     }
     linkList_->clear();

@@ -2,9 +2,12 @@
 
 #include "mapping/CommandSelection.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,6 +34,8 @@ std::optional<int> selectedNumber(const QListWidget* list) {
 QListWidgetItem* entryFor(int number) {
     auto* item = new QListWidgetItem(QString::fromStdString(CommandSelection::entryText(number)));
     item->setData(NumberRole, number);
+    if (const std::string name = CommandSelection::commandName(number); !name.empty())
+        item->setToolTip(QString::fromStdString(name));
     return item;
 }
 
@@ -64,13 +69,14 @@ QListWidget* commandList(const QString& caption) {
     return list;
 }
 
-QVBoxLayout* captioned(const QString& caption, QListWidget* list) {
-    auto* column = new QVBoxLayout;
+QLabel* captionOf(const QString& caption, QListWidget* list) {
     auto* label = new QLabel(caption);
     label->setBuddy(list);
-    column->addWidget(label);
-    column->addWidget(list, 1);
-    return column;
+    return label;
+}
+
+bool isEnter(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
 } // namespace
@@ -82,6 +88,13 @@ CommandSelectionDialog::CommandSelectionDialog(CommandSelection& selection, Prom
 
     offered_ = commandList(QStringLiteral("Command list"));
     selected_ = commandList(QStringLiteral("Selected command"));
+    filter_ = new QLineEdit;
+    filter_->setObjectName(QStringLiteral("Filter"));
+    filter_->setAccessibleName(QStringLiteral("Filter"));
+    filter_->setPlaceholderText(QStringLiteral("Number or name"));
+    filter_->setClearButtonEnabled(true);
+    auto* filterLabel = new QLabel(QStringLiteral("&Filter:"));
+    filterLabel->setBuddy(filter_);
     auto* right = new QPushButton(QStringLiteral(">>"));
     auto* left = new QPushButton(QStringLiteral("<<"));
     for (QPushButton* button : {right, left}) {
@@ -105,10 +118,20 @@ CommandSelectionDialog::CommandSelectionDialog(CommandSelection& selection, Prom
     arrows->addWidget(left);
     arrows->addStretch();
 
-    auto* lists = new QHBoxLayout;
-    lists->addLayout(captioned(QStringLiteral("Command list"), offered_), 1);
-    lists->addLayout(arrows);
-    lists->addLayout(captioned(QStringLiteral("Selected command"), selected_), 1);
+    // The filter sits over the command list only, and both lists start on the same line.
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(filter_, 1);
+    auto* lists = new QGridLayout;
+    lists->addLayout(filterRow, 0, 0);
+    lists->addWidget(captionOf(QStringLiteral("Command list"), offered_), 1, 0);
+    lists->addWidget(captionOf(QStringLiteral("Selected command"), selected_), 1, 2);
+    lists->addWidget(offered_, 2, 0);
+    lists->addLayout(arrows, 2, 1);
+    lists->addWidget(selected_, 2, 2);
+    lists->setColumnStretch(0, 1);
+    lists->setColumnStretch(2, 1);
+    lists->setRowStretch(2, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
@@ -125,8 +148,82 @@ CommandSelectionDialog::CommandSelectionDialog(CommandSelection& selection, Prom
         connect(list, &QListWidget::itemSelectionChanged, this, [this, list] { describeSelection(list); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(filter_, &QLineEdit::textChanged, this, &CommandSelectionDialog::applyFilter);
+    for (QObject* watched :
+         {static_cast<QObject*>(filter_), static_cast<QObject*>(offered_), static_cast<QObject*>(selected_)})
+        watched->installEventFilter(this);
+
+    setTabOrder(filter_, offered_);
+    setTabOrder(offered_, right);
+    setTabOrder(right, left);
+    setTabOrder(left, selected_);
+    setTabOrder(selected_, description_);
+    setTabOrder(description_, ok);
+    setTabOrder(ok, buttons->buttons().constLast());
+    filter_->setFocus();
 
     showLists();
+}
+
+bool CommandSelectionDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == filter_) {
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(offered_, event);
+            return true;
+        default:
+            break;
+        }
+        // With an empty filter Enter goes on to OK, as in any dialog.
+        if (isEnter(key) && !filter_->text().trimmed().isEmpty()) {
+            // The filter is emptied for the next command only when one was added.
+            const std::size_t chosen = selection_.selectedList().size();
+            moveRight();
+            if (selection_.selectedList().size() != chosen)
+                filter_->clear();
+            return true;
+        }
+    } else if (watched == offered_ && isEnter(key)) {
+        moveRight();
+        return true; // the list would pass Enter on to OK
+    } else if (watched == selected_ && (isEnter(key) || key->key() == Qt::Key_Delete)) {
+        moveLeft();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CommandSelectionDialog::applyFilter() {
+    const std::string filter = filter_->text().trimmed().toStdString();
+    const bool number =
+        !filter.empty() && std::ranges::all_of(filter, [](char c) { return c >= '0' && c <= '9'; });
+    QListWidgetItem* picked = nullptr;
+    for (int row = 0; row < offered_->count(); ++row) {
+        QListWidgetItem* item = offered_->item(row);
+        const bool kept = CommandSelection::matchesFilter(numberOf(item), filter);
+        item->setHidden(!kept);
+        const bool pick = number ? std::to_string(numberOf(item)) == filter : kept;
+        if (pick && picked == nullptr)
+            picked = item;
+    }
+    if (filter.empty())
+        return;
+    // Each change of the filter picks the entry Enter adds: the number typed itself (none when
+    // the node holds it, so that Enter never adds a neighbour by surprise), or for words the
+    // first entry kept. The arrow keys pick another.
+    if (picked != nullptr) {
+        offered_->setCurrentItem(picked, QItemSelectionModel::ClearAndSelect);
+        offered_->scrollToItem(picked);
+    } else {
+        offered_->setCurrentItem(nullptr);
+        offered_->clearSelection();
+    }
 }
 
 void CommandSelectionDialog::moveRight() {
@@ -150,6 +247,7 @@ void CommandSelectionDialog::moveNumberLeft(std::optional<int> number) {
 void CommandSelectionDialog::showLists() {
     showNumbers(offered_, selection_.offeredList());
     showNumbers(selected_, selection_.selectedList());
+    applyFilter();
 }
 
 void CommandSelectionDialog::describeSelection(const QListWidget* list) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <optional>
 
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -18,7 +19,15 @@ namespace korvan::gui {
 
 // "Select the command": the offered and chosen HART commands of a node, over the core's
 // CommandSelection. The two lists show the core's lists; each entry carries its command
-// number in Qt::UserRole, so entries are told apart by number, not by text.
+// number in Qt::UserRole, so entries are told apart by number, not by text, and the
+// catalogue's name of its command as its tooltip. A filter field above the command list
+// hides the entries the core's filter rule does not keep.
+//
+// From the keyboard: the filter has the focus when the dialog opens; typing picks the number
+// typed (or, for words, the first entry kept); Up and Down there move through the command list;
+// Enter there moves the picked entry right and empties the filter, or, with an empty filter,
+// presses OK. In the command list Enter moves the current entry right; in the selected list
+// Enter or Delete moves it back.
 class CommandSelectionDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,14 +37,20 @@ public:
     void moveRight();
     void moveLeft();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void moveNumberRight(std::optional<int> number);
     void moveNumberLeft(std::optional<int> number);
     void showLists();
     void describeSelection(const QListWidget* list);
+    // Hides the entries the filter does not keep and keeps a visible one current.
+    void applyFilter();
 
     CommandSelection& selection_;
     Prompt& prompt_;
+    QLineEdit* filter_ = nullptr;
     QListWidget* offered_ = nullptr;
     QListWidget* selected_ = nullptr;
     QPlainTextEdit* description_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -19,6 +20,9 @@ namespace {
 // How many rows of each grid the dialog shows at least, and when it opens.
 constexpr int MinimumRowsShown = 6;
 constexpr int PreferredRowsShown = 12;
+// The list names this many overlapping pairs at most, then counts the rest.
+constexpr std::size_t OverlapsListed = 200;
+constexpr int OverlapRowsShown = 4;
 
 constexpr CellState LegendStates[] = {CellState::Unused, CellState::Valid, CellState::Conflict,
                                       CellState::Exceeded, CellState::Selected};
@@ -72,7 +76,8 @@ QWidget* legend() {
 } // namespace
 
 ConflictDialog::ConflictDialog(CProductTarn& product, QWidget* parent)
-    : QDialog(parent), detection_(std::make_unique<ConflictDetection>(product)) {
+    : QDialog(parent), detection_(std::make_unique<ConflictDetection>(product)),
+      overlaps_(findMappingOverlaps(product, OverlapsListed)) {
     setWindowTitle(QStringLiteral("Conflict Detection"));
     setModal(true);
 
@@ -95,6 +100,11 @@ ConflictDialog::ConflictDialog(CProductTarn& product, QWidget* parent)
     connect(treeModel_, &ProjectTreeModel::checkClicked, this, &ConflictDialog::checkClicked);
     connect(tree_, &ConflictTreeView::labelClicked, this, &ConflictDialog::labelClicked);
     connect(tree_, &ConflictTreeView::emptySpaceClicked, this, &ConflictDialog::emptySpaceClicked);
+    // A click picks a pair, and so do the arrow keys; a click on the current pair again
+    // shows it again after the tree was clicked in between.
+    connect(overlapList_, &QListWidget::currentRowChanged, this, &ConflictDialog::overlapClicked);
+    connect(overlapList_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { overlapClicked(overlapList_->row(item)); });
 }
 
 ConflictDialog::~ConflictDialog() = default;
@@ -111,7 +121,43 @@ QWidget* ConflictDialog::buildGrids() {
         column->addWidget(view, 1);
     }
     column->addWidget(legend());
+    column->addWidget(buildOverlapList());
     return grids;
+}
+
+QWidget* ConflictDialog::buildOverlapList() {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 4, 0, 0);
+    auto* caption = new QLabel(overlaps_.listed.empty() ? QStringLiteral("No memory ranges overlap.")
+                                                        : QStringLiteral("Overlapping pairs:"));
+    caption->setObjectName(QStringLiteral("Overlaps caption"));
+    overlapList_ = new QListWidget;
+    overlapList_->setObjectName(QStringLiteral("Overlapping pairs"));
+    overlapList_->setAccessibleName(QStringLiteral("Overlapping pairs"));
+    overlapList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    overlapList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    for (const MappingOverlap& overlap : overlaps_.listed) {
+        auto* item = new QListWidgetItem(QString::fromStdString(overlap.text), overlapList_);
+        item->setToolTip(item->text());
+    }
+    if (overlaps_.leftOut > 0) {
+        const QString more =
+            QStringLiteral("... and %1%2 more overlaps")
+                .arg(overlaps_.leftOut >= MappingOverlaps::countLimit ? QStringLiteral("at least ")
+                                                                      : QString())
+                .arg(overlaps_.leftOut);
+        auto* item = new QListWidgetItem(more, overlapList_);
+        item->setFlags(Qt::ItemIsEnabled);
+    }
+    caption->setBuddy(overlapList_);
+    const int rowHeight = overlapList_->fontMetrics().height() + 4;
+    overlapList_->setFixedHeight(OverlapRowsShown * rowHeight + 2 * overlapList_->frameWidth() +
+                                 overlapList_->horizontalScrollBar()->sizeHint().height());
+    overlapList_->setVisible(overlapList_->count() > 0);
+    column->addWidget(caption);
+    column->addWidget(overlapList_);
+    return box;
 }
 
 QTableView* ConflictDialog::buildGrid(UsageGrid grid) {
@@ -169,6 +215,23 @@ void ConflictDialog::emptySpaceClicked() {
     showDetection();
 }
 
+void ConflictDialog::overlapClicked(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= overlaps_.listed.size())
+        return;
+    const MappingOverlap& overlap = overlaps_.listed[static_cast<std::size_t>(row)];
+    detection_->clickOverlap(*overlap.first, *overlap.second);
+    showDetection();
+    // The grids scroll to where the two meet.
+    const MemoryRange& meeting = overlap.secondRange;
+    const bool send = overlap.memory == MappingOverlap::Memory::Send;
+    const int index = send ? meeting.start - 3000 : meeting.start;
+    if (index >= 0 && index < UsageGridCells) {
+        const GridCell at = usageGridCell(index);
+        QTableView* grid = grids_[send ? 0 : 1];
+        grid->scrollTo(grid->model()->index(at.row - 1, at.column - 1));
+    }
+}
+
 void ConflictDialog::showDetection() {
     for (UsageMapModel* map : maps_)
         map->refresh();
@@ -177,6 +240,11 @@ void ConflictDialog::showDetection() {
         selection->setCurrentIndex(treeModel_->indexOf(item), QItemSelectionModel::ClearAndSelect);
     else
         selection->setCurrentIndex({}, QItemSelectionModel::Clear);
+    if (const ProjectTreeItem* paired = detection_->pairedItem()) {
+        const QModelIndex index = treeModel_->indexOf(paired);
+        selection->select(index, QItemSelectionModel::Select);
+        tree_->scrollTo(index);
+    }
 }
 
 } // namespace korvan::gui

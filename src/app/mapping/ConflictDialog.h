@@ -1,11 +1,13 @@
 #pragma once
 
+#include "mapping/MappingOverlaps.h"
 #include "mapping/UsageGridLayout.h"
 
 #include <QDialog>
 #include <array>
 #include <memory>
 
+class QListWidget;
 class QModelIndex;
 class QTableView;
 
@@ -22,7 +24,8 @@ class ProjectTreeModel;
 class UsageMapModel;
 
 // "Conflict Detection": the checked project tree and the two byte grids of the send-data
-// and receive-data memories, coloured by the core's ConflictDetection, with the legend.
+// and receive-data memories, coloured by the core's ConflictDetection, with the legend, and
+// under them the overlapping pairs in the words `korvanctl check` uses.
 class ConflictDialog : public QDialog {
     Q_OBJECT
 public:
@@ -35,17 +38,21 @@ private:
     void checkClicked(const ProjectTreeItem& item);
     void labelClicked(const QModelIndex& index);
     void emptySpaceClicked();
+    void overlapClicked(int row);
     // Shows the detection's state: the grids' colours and the tree's selection.
     void showDetection();
 
     [[nodiscard]] QWidget* buildGrids();
     [[nodiscard]] QTableView* buildGrid(UsageGrid grid);
+    [[nodiscard]] QWidget* buildOverlapList();
 
     std::unique_ptr<ConflictDetection> detection_;
     ProjectTreeModel* treeModel_ = nullptr;
     ConflictTreeView* tree_ = nullptr;
     std::array<UsageMapModel*, 2> maps_{};
     std::array<QTableView*, 2> grids_{};
+    QListWidget* overlapList_ = nullptr;
+    MappingOverlaps overlaps_;
     int preferredGridHeight_ = 0;
 };
 

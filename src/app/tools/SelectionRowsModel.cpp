@@ -41,6 +41,11 @@ QVariant SelectionRowsModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     }
+    // A row the download would refuse (from a project stored before the rule) says why.
+    if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && !row.refusal.empty())
+        return QString::fromStdString(row.refusal);
+    if (role == Qt::ForegroundRole && index.column() == BytesColumn && !row.refusal.empty())
+        return QBrush(QColor(180, 0, 0));
     if (role == Qt::BackgroundRole && index.column() == ByteSwapColumn && !row.swapEditable)
         return QBrush(QColor(200, 200, 200));
     if (role == Qt::TextAlignmentRole)

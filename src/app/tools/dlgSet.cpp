@@ -240,6 +240,7 @@ void dlgSet::showTreeMenu(const QPoint& at) {
     tree_->setCurrentIndex(index);
     configuration_.showTreeDescription(static_cast<std::size_t>(index.row()));
     showDescription();
+    addByte_->setEnabled(configuration_.isSelectable(static_cast<std::size_t>(index.row())));
     menu_->popup(tree_->viewport()->mapToGlobal(at));
 }
 

@@ -10,6 +10,7 @@
 #include "link/LinkMessages.h"
 #include "mapping/ConflictCheck.h"
 #include "model/CProductTarn.h"
+#include "network/AddressChange.h"
 
 #include <optional>
 
@@ -28,6 +29,16 @@ bool dhcpRefused(const CProductTarn& product, Prompt& prompt) {
                Answer::Yes;
     }
     return false;
+}
+
+// A download that moves the gateway to another address asks first; under DHCP the DHCP
+// question has asked already, and it tells that a server will give the address.
+bool addressChangeRefused(const CProductTarn& product, const GatewayLink& link, Prompt& prompt) {
+    const std::optional<AddressChange> change = addressChangeOnDownload(product, link.peerAddress());
+    if (!change || (change->assignMode == "DHCP" && isTcpModel(product.gatewayModel())))
+        return false;
+    return prompt.ask(QuestionId::ContinueWithAddressChange, addressChangeQuestion(*change),
+                      Buttons::YesNo) != Answer::Yes;
 }
 
 // Written and read before the identification; its answer's content is not looked at.
@@ -116,7 +127,7 @@ TransferOutcome runDownload(CProductTarn& product, GatewayLink& link, Prompt& pr
         link.close();
         return {TransferEnd::Refused, ResultCode::OutOfRange, false};
     }
-    if (!serial && dhcpRefused(product, prompt))
+    if (!serial && (dhcpRefused(product, prompt) || addressChangeRefused(product, link, prompt)))
         return {TransferEnd::Refused, ResultCode::Success, false};
     if (serial) {
         if (auto stopped = stopSeen(context, link, prompt))

@@ -12,11 +12,12 @@ enum class Answer { Yes, No, Cancel, Ok };
 // Every question the core asks, so that a front end answers a question by what it is and
 // never by comparing its text.
 enum class QuestionId {
-    SaveChanges,      // "Configuration has changed,Save it or not?" before New, Open or exit
-    SwitchToBasic,    // giving up a command's Advanced configuration for Basic
-    AutoMapAddresses, // "Whether auto mapping address?"
-    ContinueWithDhcp, // downloading while the gateway's Assign IP Mode is DHCP
-    RemoteReset,      // resetting the gateway after a successful download
+    SaveChanges,               // "Configuration has changed,Save it or not?" before New, Open or exit
+    SwitchToBasic,             // giving up a command's Advanced configuration for Basic
+    AutoMapAddresses,          // "Whether auto mapping address?"
+    ContinueWithDhcp,          // downloading while the gateway's Assign IP Mode is DHCP
+    ContinueWithAddressChange, // downloading an Ethernet address other than the one reached
+    RemoteReset,               // resetting the gateway after a successful download
 };
 
 // A file dialog's request: which files to offer and the extension a bare name gets.

@@ -61,6 +61,8 @@ SelectionRow AdvancedConfiguration::row(std::size_t i) const {
     row.startingAddress = decimalText(entry.memoryAddress / 2);
     row.swapEditable = isFourBytes(ref);
     row.byteSwap = std::string(row.swapEditable && entry.swap ? RegisterSwap : NoSwap);
+    if (!fitsSegmentRecord(command_, ref))
+        row.refusal = BeyondSegmentOffsetReason;
     return row;
 }
 
@@ -70,6 +72,14 @@ std::string AdvancedConfiguration::treeText(std::size_t i) const {
     if (tree_[i].isStatus())
         return std::string(CommandStatusLabel);
     return "Byte" + std::string(HartCommandCatalogue::instance().fieldAt(command_, tree_[i].index).rangeText);
+}
+
+bool AdvancedConfiguration::isSelectable(std::size_t i) const {
+    return i < tree_.size() && fitsSegmentRecord(command_, tree_[i]);
+}
+
+std::string_view AdvancedConfiguration::treeRefusal(std::size_t i) const {
+    return i < tree_.size() && !isSelectable(i) ? BeyondSegmentOffsetReason : std::string_view{};
 }
 
 void AdvancedConfiguration::showRowDescription(std::size_t row) {
@@ -88,7 +98,7 @@ void AdvancedConfiguration::resetRows() {
 }
 
 bool AdvancedConfiguration::addTreeItem(std::size_t item) {
-    if (item >= tree_.size())
+    if (!isSelectable(item))
         return false;
     const FieldRef ref = tree_[item];
     if (!table_.select(command_, ref, isFourBytes(ref), 0)) {

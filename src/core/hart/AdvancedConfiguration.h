@@ -19,6 +19,9 @@ struct SelectionRow {
     std::string startingAddress; // the address / 2: its Modbus register
     std::string byteSwap;        // "Register swap" or "no swap"
     bool swapEditable = false;   // false: grey "no swap" (status entry, fields not 4 bytes long)
+    // Why the download would refuse the row (a field stored by an older project that starts
+    // beyond byte 63), else empty.
+    std::string refusal;
 };
 
 // The state and rules of the "Advanced Configuration" dialog for one command: the selected
@@ -49,6 +52,9 @@ public:
     [[nodiscard]] std::size_t treeCount() const { return tree_.size(); }
     // "Command Status" or "Byte" directly followed by the range text.
     [[nodiscard]] std::string treeText(std::size_t i) const;
+    // Whether the tree item can be added; when not, why (BeyondSegmentOffsetReason).
+    [[nodiscard]] bool isSelectable(std::size_t i) const;
+    [[nodiscard]] std::string_view treeRefusal(std::size_t i) const;
     [[nodiscard]] const std::string& description() const { return description_; }
 
     void showRowDescription(std::size_t row);
@@ -56,7 +62,7 @@ public:
 
     // Adds the tree item's entry (4-byte fields with swap on). The grid is rebuilt and every
     // row starts again at address 0 with its default swap. Refused with a message when 26
-    // entries are selected already.
+    // entries are selected already, and without one for an item that is not selectable.
     bool addTreeItem(std::size_t item);
     // Takes the row's entry off; its tree item goes to the end of the tree.
     void removeRow(std::size_t row);

@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "hart/AdvancedSelectionTable.h"
 #include "hart/HartCommandCatalogue.h"
+#include "link/DownloadRanges.h"
 #include "model/COrlaCommand.h"
 #include "model/COrlaItem.h"
 #include "model/CommandItems.h"
@@ -36,6 +37,11 @@ void setItemText(COrlaCommand& command, std::size_t position, std::string_view t
 
 } // namespace
 
+bool fitsSegmentRecord(int command, FieldRef ref) {
+    return ref.isStatus() ||
+           HartCommandCatalogue::instance().fieldAt(command, ref.index).startByte <= LastSegmentOffset;
+}
+
 void convertToAdvanced(AdvancedSelectionTable& table, int command, int receiveLength,
                        bool holdsStoredSegments, Prompt& prompt) {
     const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
@@ -43,7 +49,8 @@ void convertToAdvanced(AdvancedSelectionTable& table, int command, int receiveLe
     if (receiveLength < 1) {
         if (!holdsStoredSegments)
             for (int i = 0; i < catalogue.fieldCount(command); ++i)
-                if (catalogue.fieldAt(command, i).length == 4)
+                if (catalogue.fieldAt(command, i).length == 4 &&
+                    fitsSegmentRecord(command, FieldRef::field(i)))
                     selection.select(FieldRef::field(i), true);
     } else {
         if (receiveLength >= 2)
@@ -53,7 +60,8 @@ void convertToAdvanced(AdvancedSelectionTable& table, int command, int receiveLe
             total += catalogue.fieldAt(command, i).length;
             if (total > receiveLength)
                 break;
-            selection.select(FieldRef::field(i), table.entry(command, FieldRef::field(i)).swap);
+            if (fitsSegmentRecord(command, FieldRef::field(i)))
+                selection.select(FieldRef::field(i), table.entry(command, FieldRef::field(i)).swap);
         }
     }
     if (selection.limited)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hart/HartFieldInfo.h"
+
 #include <string_view>
 
 namespace korvan {
@@ -7,6 +9,16 @@ namespace korvan {
 class AdvancedSelectionTable;
 class COrlaCommand;
 class Prompt;
+
+// Why an entry that starts beyond response byte 63 cannot be a data segment, shown where the
+// engineer chooses it rather than when the download refuses it.
+inline constexpr std::string_view BeyondSegmentOffsetReason =
+    "Starts beyond response byte 63: a data segment can only start at bytes 0 to 63, so the "
+    "download could not send it.";
+
+// Whether the entry can be a data segment: its first byte fits the segment record's offset.
+// The status entry (byte 63) always can.
+[[nodiscard]] bool fitsSegmentRecord(int command, FieldRef ref);
 
 // Shown when a selection would need more than the 26 segment records of a command.
 inline constexpr std::string_view TooManySegmentsMessage =
@@ -16,7 +28,8 @@ inline constexpr std::string_view TooManySegmentsMessage =
 // 1 and no stored segments every 4-byte field is selected with swap on. With a length of 1
 // or more the status entry is selected from a length of 2, then the fields in catalogue
 // order as long as their bytes, after the 2 status bytes, fit in the length; swap flags are
-// not changed. Selecting stops at 26 entries with TooManySegmentsMessage.
+// not changed. Selecting stops at 26 entries with TooManySegmentsMessage. A field that does
+// not fit a segment record (fitsSegmentRecord) is never selected.
 void convertToAdvanced(AdvancedSelectionTable& table, int command, int receiveLength,
                        bool holdsStoredSegments, Prompt& prompt);
 

@@ -22,7 +22,7 @@ struct FieldRange {
 };
 constexpr FieldRange byteField{0, 0xFF};
 constexpr FieldRange wordField{0, 0xFFFF};
-constexpr FieldRange segmentOffsetField{0, 0x3F};
+constexpr FieldRange segmentOffsetField{0, LastSegmentOffset};
 
 std::optional<std::string> outOfRange(const std::string& where, std::string_view what, std::int64_t value,
                                       FieldRange range) {

@@ -2,6 +2,8 @@
 
 #include "link/LinkRequest.h"
 
+#include <string>
+
 namespace korvan {
 
 // How the core reaches a gateway: TCP or a serial line (a USB adapter or a pseudo-terminal).
@@ -11,6 +13,8 @@ public:
     virtual ~GatewayLink() = default;
 
     [[nodiscard]] virtual bool isEthernet() const = 0;
+    // The address the gateway is reached at on Ethernet; empty on a serial line.
+    [[nodiscard]] virtual std::string peerAddress() const { return {}; }
 
     // A serial link opens its port here (0, or 4 when it cannot); TCP opens per exchange.
     [[nodiscard]] virtual ResultCode open() = 0;

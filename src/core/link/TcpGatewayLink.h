@@ -13,6 +13,7 @@ public:
     explicit TcpGatewayLink(LinkSettings settings) : settings_(std::move(settings)) {}
 
     [[nodiscard]] bool isEthernet() const override { return true; }
+    [[nodiscard]] std::string peerAddress() const override { return settings_.host; }
     [[nodiscard]] ResultCode open() override { return ResultCode::Success; }
     void close() override { endSession(); }
     [[nodiscard]] LinkReply exchange(const LinkRequest& request) override;

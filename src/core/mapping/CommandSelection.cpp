@@ -7,6 +7,7 @@
 #include "model/COrlaNode.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace korvan {
 
@@ -65,6 +66,49 @@ std::array<bool, CommandSelection::CommandNumbers> CommandSelection::chosen() co
 
 std::string CommandSelection::entryText(int number) {
     return "Command ID" + decimalText(number);
+}
+
+std::string CommandSelection::commandName(int number) {
+    std::string_view text = description(number);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    while (!text.empty() && (text.back() == ':' || text.back() == ' '))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+namespace {
+
+std::string lowered(std::string_view text) {
+    std::string result(text);
+    std::ranges::transform(result, result.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+bool isSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+} // namespace
+
+bool CommandSelection::matchesFilter(int number, std::string_view filter) {
+    while (!filter.empty() && isSpace(filter.front()))
+        filter.remove_prefix(1);
+    while (!filter.empty() && isSpace(filter.back()))
+        filter.remove_suffix(1);
+    if (filter.empty())
+        return true;
+    if (std::ranges::all_of(filter, [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return decimalText(number).starts_with(filter);
+    const std::string haystack = lowered(entryText(number) + " " + commandName(number));
+    const std::string words = lowered(filter);
+    for (std::size_t at = 0; at < words.size();) {
+        const std::size_t end = std::min(words.find_first_of(" \t", at), words.size());
+        if (end > at && haystack.find(std::string_view(words).substr(at, end - at)) == std::string::npos)
+            return false;
+        at = end + 1;
+    }
+    return true;
 }
 
 } // namespace korvan

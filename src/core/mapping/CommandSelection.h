@@ -40,6 +40,14 @@ public:
     [[nodiscard]] std::array<bool, CommandNumbers> chosen() const;
 
     [[nodiscard]] static std::string entryText(int number);
+    // The catalogue's name of the command: the first line of its description without the
+    // closing colon ("Read Unique Identifier" for 0); empty when the catalogue has none.
+    [[nodiscard]] static std::string commandName(int number);
+    // Whether the entry of `number` stays in the command list under a typed filter. Digits
+    // alone pick the numbers that begin with them ("4" keeps 4 and 40-49); any other text keeps
+    // the entries whose text or catalogue name holds every word of it, in any case ("unique",
+    // "ID48", "read variable"). An empty filter keeps every entry.
+    [[nodiscard]] static bool matchesFilter(int number, std::string_view filter);
 
 private:
     std::array<bool, CommandNumbers> offered_{};

@@ -62,6 +62,7 @@ void ConflictDetection::setChecked(const ProjectTreeItem& item, bool on) {
 void ConflictDetection::clickCheckBox(const ProjectTreeItem& item) {
     setChecked(item, !isChecked(item));
     selected_ = &item;
+    paired_ = nullptr;
     highlighted_ = nullptr;
     forgetHighlight();
     computeMaps();
@@ -140,6 +141,10 @@ void ConflictDetection::highlightRange(UsageGrid grid, std::int64_t startIndex, 
 
 void ConflictDetection::highlight(const COrlaCommand& command) {
     highlighted_ = &command;
+    highlightRanges(command);
+}
+
+void ConflictDetection::highlightRanges(const COrlaCommand& command) {
     if (!hasMappingItems(command))
         return;
     // The start is read from the file and may be any int: the cell index is taken in 64 bits.
@@ -155,6 +160,12 @@ void ConflictDetection::highlight(const COrlaCommand& command) {
 
 void ConflictDetection::clickLabel(const ProjectTreeItem& item) {
     selected_ = &item;
+    if (paired_ != nullptr) {
+        // The pair's second command gives its cells back, so that only one command stays blue.
+        paired_ = nullptr;
+        restoreHighlight();
+        highlighted_ = nullptr;
+    }
     const COrlaCommand* command = item.tag.kind == TreeItemKind::Command ? item.tag.command : nullptr;
     if (command == nullptr) {
         highlighted_ = nullptr;
@@ -170,6 +181,25 @@ void ConflictDetection::clickEmptySpace() {
     restoreHighlight();
     highlighted_ = nullptr;
     selected_ = nullptr;
+    paired_ = nullptr;
+}
+
+void ConflictDetection::clickOverlap(const COrlaCommand& first, const COrlaCommand& second) {
+    restoreHighlight();
+    highlight(first);
+    if (&second != &first)
+        highlightRanges(second);
+    selected_ = itemOf(first);
+    paired_ = &second != &first ? itemOf(second) : nullptr;
+}
+
+const ProjectTreeItem* ConflictDetection::itemOf(const COrlaCommand& command) const {
+    for (std::size_t c = 1; c < tree_.size(); ++c)
+        for (const ProjectTreeItem& node : tree_[c].children)
+            for (const ProjectTreeItem& item : node.children)
+                if (item.tag.command == &command)
+                    return &item;
+    return nullptr;
 }
 
 } // namespace korvan

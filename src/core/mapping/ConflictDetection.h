@@ -24,6 +24,8 @@ public:
     [[nodiscard]] const std::vector<ProjectTreeItem>& tree() const { return tree_; }
     [[nodiscard]] bool isChecked(const ProjectTreeItem& item) const { return checked_.contains(&item); }
     [[nodiscard]] const ProjectTreeItem* selectedItem() const { return selected_; }
+    // The second command of the overlap last clicked in the list of overlaps, or null.
+    [[nodiscard]] const ProjectTreeItem* pairedItem() const { return paired_; }
     [[nodiscard]] const COrlaCommand* highlightedCommand() const { return highlighted_; }
 
     // The item's check box flips, its descendants follow, it becomes selected, the highlight is
@@ -34,6 +36,11 @@ public:
     void clickLabel(const ProjectTreeItem& item);
     // Restores the highlighted cells and drops the highlight and the selection.
     void clickEmptySpace();
+    // An overlap of the list under the grids: both commands become selected and the cells of
+    // both are highlighted, so that the engineer sees where the two meet.
+    void clickOverlap(const COrlaCommand& first, const COrlaCommand& second);
+    // The tree item of a command of the product, or null.
+    [[nodiscard]] const ProjectTreeItem* itemOf(const COrlaCommand& command) const;
 
     [[nodiscard]] const MemoryUsageMap& usageMap(UsageGrid grid) const {
         return grid == UsageGrid::Send ? send_ : receive_;
@@ -51,11 +58,13 @@ private:
     void restoreHighlight();
     void forgetHighlight();
     void highlight(const COrlaCommand& command);
+    void highlightRanges(const COrlaCommand& command);
     void highlightRange(UsageGrid grid, std::int64_t startIndex, std::int64_t length);
 
     std::vector<ProjectTreeItem> tree_;
     std::set<const ProjectTreeItem*> checked_;
     const ProjectTreeItem* selected_ = nullptr;
+    const ProjectTreeItem* paired_ = nullptr;
     const COrlaCommand* highlighted_ = nullptr;
     MemoryUsageMap send_{2000};
     MemoryUsageMap receive_{3000};

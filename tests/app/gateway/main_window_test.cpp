@@ -101,6 +101,8 @@ private Q_SLOTS:
         fixture.core().search = loopbackSearch(run);
         fixture.core().state.gatewayIp.clear();
         fixture.core().state.directAddress = false;
+        // The template's own IP Address is not the simulator's: the download asks first.
+        fixture.prompt().answerNext(Answer::Yes);
         std::vector<QString> listed;
         const test::ModalDriver driver(
             [&](QWidget* opened) {
@@ -120,6 +122,7 @@ private Q_SLOTS:
         QVERIFY(run.simulator().searchesAnswered() >= 1);
         // The template's configuration went in whole: every channel, and the reset question.
         QVERIFY(run.letters("tcp").find('C') != std::string::npos);
+        QCOMPARE(fixture.prompt().asked.front(), QuestionId::ContinueWithAddressChange);
         QCOMPARE(fixture.prompt().asked.back(), QuestionId::RemoteReset);
     }
 

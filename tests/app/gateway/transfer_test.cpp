@@ -214,31 +214,43 @@ void TransferTest::uploadRebuildsWhatTheCoreRebuilds() {
 void TransferTest::questionsAnsweredBothWays_data() {
     QTest::addColumn<GatewayModel>("model");
     QTest::addColumn<bool>("dhcp");
+    QTest::addColumn<bool>("moved"); // the project gives the gateway 127.0.0.2
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("resets");
     const auto yes = static_cast<int>(Answer::Yes);
     const auto no = static_cast<int>(Answer::No);
     const auto cancel = static_cast<int>(Answer::Cancel);
-    QTest::newRow("DHCP yes, reset no")
-        << GatewayModel::Vela3hTcp << true << QList<int>{yes, no} << static_cast<int>(TransferEnd::Done) << 0;
-    QTest::newRow("DHCP no") << GatewayModel::Vela3hTcp << true << QList<int>{no}
+    QTest::newRow("DHCP yes, reset no") << GatewayModel::Vela3hTcp << true << false << QList<int>{yes, no}
+                                        << static_cast<int>(TransferEnd::Done) << 0;
+    QTest::newRow("DHCP no") << GatewayModel::Vela3hTcp << true << false << QList<int>{no}
                              << static_cast<int>(TransferEnd::Refused) << 0;
-    QTest::newRow("DHCP cancel") << GatewayModel::Vela1hTcp << true << QList<int>{cancel}
+    QTest::newRow("DHCP cancel") << GatewayModel::Vela1hTcp << true << false << QList<int>{cancel}
                                  << static_cast<int>(TransferEnd::Refused) << 0;
-    QTest::newRow("reset yes over TCP")
-        << GatewayModel::Vela1hTcp << false << QList<int>{yes} << static_cast<int>(TransferEnd::Done) << 1;
-    QTest::newRow("reset no over TCP")
-        << GatewayModel::Vela3hTcp << false << QList<int>{no} << static_cast<int>(TransferEnd::Done) << 0;
-    QTest::newRow("reset yes over serial")
-        << GatewayModel::Vela3hRtu << false << QList<int>{yes} << static_cast<int>(TransferEnd::Done) << 1;
+    QTest::newRow("reset yes over TCP") << GatewayModel::Vela1hTcp << false << false << QList<int>{yes}
+                                        << static_cast<int>(TransferEnd::Done) << 1;
+    QTest::newRow("reset no over TCP") << GatewayModel::Vela3hTcp << false << false << QList<int>{no}
+                                       << static_cast<int>(TransferEnd::Done) << 0;
+    QTest::newRow("reset yes over serial") << GatewayModel::Vela3hRtu << false << false << QList<int>{yes}
+                                           << static_cast<int>(TransferEnd::Done) << 1;
     QTest::newRow("reset cancel over serial")
-        << GatewayModel::Vela3hRtu << false << QList<int>{cancel} << static_cast<int>(TransferEnd::Done) << 0;
+        << GatewayModel::Vela3hRtu << false << false << QList<int>{cancel}
+        << static_cast<int>(TransferEnd::Done) << 0;
+    QTest::newRow("other address no") << GatewayModel::Vela3hTcp << false << true << QList<int>{no}
+                                      << static_cast<int>(TransferEnd::Refused) << 0;
+    QTest::newRow("other address yes, reset no")
+        << GatewayModel::Vela1hTcp << false << true << QList<int>{yes, no}
+        << static_cast<int>(TransferEnd::Done) << 0;
+    // DHCP asks its own question only.
+    QTest::newRow("DHCP and another address")
+        << GatewayModel::Vela3hTcp << true << true << QList<int>{yes, no}
+        << static_cast<int>(TransferEnd::Done) << 0;
 }
 
 void TransferTest::questionsAnsweredBothWays() {
     QFETCH(GatewayModel, model);
     QFETCH(bool, dhcp);
+    QFETCH(bool, moved);
     QFETCH(QList<int>, answers);
     QFETCH(int, end);
     QFETCH(int, resets);
@@ -246,6 +258,13 @@ void TransferTest::questionsAnsweredBothWays() {
     test::TransferSession fixture(model, run);
     if (dhcp)
         fixture.session.product.networkBus().ethernetItems().at(0)->setValue("DHCP");
+    // The project keeps the gateway where it is reached, or moves it to 127.0.0.2.
+    test::keepGatewayAddress(fixture.session.product, run);
+    if (moved)
+        fixture.session.product.networkBus()
+            .ethernetItems()
+            .at(ethernet_item::IpAddress)
+            ->setValue("127.0.0.2");
     for (const int answer : answers)
         fixture.prompt.answerNext(static_cast<Answer>(answer));
     auto dialog = openDialog(fixture, run, TransferDirection::Download);
@@ -255,6 +274,12 @@ void TransferTest::questionsAnsweredBothWays() {
     std::vector<QuestionId> expected;
     if (dhcp)
         expected.push_back(QuestionId::ContinueWithDhcp);
+    if (moved && !dhcp) {
+        expected.push_back(QuestionId::ContinueWithAddressChange);
+        QCOMPARE(fixture.prompt.shown.front(),
+                 "After the download the gateway will use the IP address 127.0.0.2 of the project; it was "
+                 "reached at 127.0.0.1.\nDo you want to continue downloading?");
+    }
     if (end == static_cast<int>(TransferEnd::Done))
         expected.push_back(QuestionId::RemoteReset);
     QCOMPARE(fixture.prompt.asked, expected);

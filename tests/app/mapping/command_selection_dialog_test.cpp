@@ -5,6 +5,7 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +38,7 @@ struct Fixture {
                 return button;
         return nullptr;
     }
+    QLineEdit* filter() const { return dialog->findChild<QLineEdit*>(QStringLiteral("Filter")); }
     QString description() const {
         return dialog->findChild<QPlainTextEdit*>(QStringLiteral("Description"))->toPlainText();
     }
@@ -53,6 +55,14 @@ QListWidgetItem* entry(QListWidget* list, int number) {
         if (list->item(row)->data(Qt::UserRole).toInt() == number)
             return list->item(row);
     return nullptr;
+}
+
+std::vector<int> shownNumbers(const QListWidget* list) {
+    std::vector<int> shown;
+    for (int row = 0; row < list->count(); ++row)
+        if (!list->item(row)->isHidden())
+            shown.push_back(list->item(row)->data(Qt::UserRole).toInt());
+    return shown;
 }
 
 std::vector<int> numbers(const QListWidget* list) {
@@ -192,6 +202,93 @@ private Q_SLOTS:
         QCOMPARE(numbers(f.right()), std::vector<int>{9});
         QCOMPARE(f.selection->count(), 3);
         QVERIFY(f.prompt.shown.empty());
+    }
+
+    void entriesKeepTheirTextAndNameTheCommandInTheirTooltip() {
+        Fixture f;
+        QCOMPARE(entry(f.left(), 1)->text(), QStringLiteral("Command ID1"));
+        QCOMPARE(entry(f.left(), 1)->toolTip(), QStringLiteral("Read Primary Variable (PV)"));
+        QCOMPARE(entry(f.left(), 200)->toolTip(), QString());
+        QVERIFY(doubleClick(f.left(), 1));
+        QCOMPARE(entry(f.right(), 1)->toolTip(), QStringLiteral("Read Primary Variable (PV)"));
+    }
+
+    void theFilterAboveTheListHidesWhatItDoesNotKeep() {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+        QLineEdit* filter = f.filter();
+        QVERIFY(filter);
+        QCOMPARE(filter->accessibleName(), QStringLiteral("Filter"));
+        QVERIFY(filter->mapTo(f.dialog.get(), QPoint()).y() < f.left()->mapTo(f.dialog.get(), QPoint()).y());
+        QVERIFY(filter->hasFocus());
+
+        QTest::keyClicks(filter, QStringLiteral("unique"));
+        QCOMPARE(shownNumbers(f.left()), std::vector<int>{11});
+        QVERIFY(entry(f.left(), 11)->isSelected());
+        QCOMPARE(f.description().left(22), QStringLiteral("Read Unique Identifier"));
+        if (const QString folder = qEnvironmentVariable("KORVAN_SHOTS"); !folder.isEmpty())
+            QVERIFY(f.dialog->grab().save(folder + QStringLiteral("/command-selection-filter.png")));
+
+        filter->clear();
+        QTest::keyClicks(filter, QStringLiteral("25"));
+        QCOMPARE(shownNumbers(f.left()), (std::vector<int>{25, 250, 251, 252, 253, 254}));
+        filter->clear();
+        QCOMPARE(f.left()->count(), 253);
+        QCOMPARE(shownNumbers(f.left()), f.selection->offeredList());
+    }
+
+    // The keys the engineer adds commands with: type, Enter; Down to pick another kept entry;
+    // Enter on an empty filter is OK.
+    void theKeyboardAddsCommandsThroughTheFilter() {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+        QLineEdit* filter = f.filter();
+        QTest::keyClicks(filter, QStringLiteral("48"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(numbers(f.right()), std::vector<int>{48});
+        QVERIFY(filter->text().isEmpty());
+        QVERIFY(f.dialog->isVisible());
+
+        QTest::keyClicks(filter, QStringLiteral("2"));
+        QTest::keyClick(filter, Qt::Key_Down);
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 20}));
+
+        // The node holds 3: typing 3 picks nothing, so Enter adds no neighbour; Down picks 30.
+        QTest::keyClicks(filter, QStringLiteral("3"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 20}));
+        QTest::keyClick(filter, Qt::Key_Down);
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 20, 30}));
+
+        // A filter that keeps nothing moves nothing.
+        QTest::keyClicks(filter, QStringLiteral("no such command"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(f.right()->count(), 3);
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(filter->text(), QStringLiteral("no such command")); // kept to be mended
+        filter->clear();
+
+        // Tab reaches the command list; Enter there moves its current entry and does not close.
+        QTest::keyClick(filter, Qt::Key_Tab);
+        QVERIFY(f.left()->hasFocus());
+        QTest::keyClick(f.left(), Qt::Key_Home);
+        QTest::keyClick(f.left(), Qt::Key_Return);
+        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 20, 30, 1}));
+        QVERIFY(f.dialog->isVisible());
+
+        // In the selected list Delete moves back.
+        f.right()->setFocus();
+        f.right()->setCurrentRow(1);
+        QTest::keyClick(f.right(), Qt::Key_Delete);
+        QCOMPARE(numbers(f.right()), (std::vector<int>{48, 30, 1}));
+
+        filter->setFocus();
+        QTest::keyClick(filter, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.dialog->isVisible(), 2000);
+        QCOMPARE(f.dialog->result(), static_cast<int>(QDialog::Accepted));
+        QCOMPARE(f.selection->selectedList(), (std::vector<int>{48, 30, 1}));
     }
 
     void theChooserGivesTheChosenFlagsOnOkOnly_data() {

@@ -14,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -310,6 +311,43 @@ private Q_SLOTS:
         QCOMPARE(firstOtherColour(f, UsageGrid::Send, 0, 3, green), -1);
         QCOMPARE(firstOtherColour(f, UsageGrid::Send, 10, 13, green), -1);
         QCOMPARE(f.dialog->detection().highlightedCommand(), nullptr);
+    }
+
+    void theOverlapsAreListedAndAClickShowsBothCommands() {
+        Fixture f({{0, {3000, 7, 0, 4}}, {1, {3000, 7, 100, 4}}, {2, {3020, 2, 200, 2}}});
+        QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+        auto* list = f.dialog->findChild<QListWidget*>(QStringLiteral("Overlapping pairs"));
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->accessibleName(), QStringLiteral("Overlapping pairs"));
+        // Under the grids, and each pair in the words of `korvanctl check`.
+        QVERIFY(list->mapTo(f.dialog.get(), QPoint()).y() >
+                f.grid(UsageGrid::Receive)->mapTo(f.dialog.get(), QPoint()).y());
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(
+            list->item(0)->text(),
+            QStringLiteral("send memory 3000-3006 of Channel1 Node(0) Command ID33 overlaps 3000-3006 of "
+                           "Channel2 Node(0) Command ID34"));
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        const QModelIndexList selected = f.tree()->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 2);
+        QVERIFY(selected.contains(f.item("Command ID33")));
+        QVERIFY(selected.contains(f.item("Command ID34")));
+        QCOMPARE(firstOtherColour(f, UsageGrid::Send, 0, 6, blue), -1);
+        QCOMPARE(firstOtherColour(f, UsageGrid::Receive, 0, 3, blue), -1);
+        QCOMPARE(firstOtherColour(f, UsageGrid::Receive, 100, 103, blue), -1);
+        QCOMPARE(firstOtherColour(f, UsageGrid::Receive, 200, 201, white), -1);
+
+        if (const QString folder = qEnvironmentVariable("KORVAN_SHOTS"); !folder.isEmpty())
+            QVERIFY(f.dialog->grab().save(folder + QStringLiteral("/conflict-pairs.png")));
+    }
+
+    void withoutOverlapsTheDialogSaysSo() {
+        Fixture f({{0, {3000, 4, 0, 4}}});
+        QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+        QVERIFY(!f.dialog->findChild<QListWidget*>(QStringLiteral("Overlapping pairs"))->isVisible());
+        QCOMPARE(f.dialog->findChild<QLabel*>(QStringLiteral("Overlaps caption"))->text(),
+                 QStringLiteral("No memory ranges overlap."));
     }
 
     void theLegendNamesEveryColour_data() {

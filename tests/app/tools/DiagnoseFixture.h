@@ -58,6 +58,7 @@ struct DiagnoseFixture : TransferSession {
             CProductTarn product;
             product.build(model);
             fillDiagnoseProject(product, commands);
+            keepGatewayAddress(product, run);
             ScriptedPrompt quiet;
             auto link = coreLink(model, run);
             EXPECT_EQ(runDownload(product, *link, quiet).end, TransferEnd::Done);

@@ -282,6 +282,43 @@ private Q_SLOTS:
         QCOMPARE(fixture.treeTexts(), tree);
     }
 
+    // Command 9's last slot status (byte 64) and its time stamp (65-68) cannot be segments.
+    void fieldsBeyondByte63AreGreyedAndSayWhy() {
+        DialogFixture fixture(9);
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.dialog.get()));
+        const QStringList tree = fixture.treeTexts();
+        const int lastSlotStatus = static_cast<int>(tree.indexOf(QStringLiteral("Byte64")));
+        const int timeStamp = static_cast<int>(tree.indexOf(QStringLiteral("Byte65-68")));
+        QVERIFY(lastSlotStatus >= 0 && timeStamp >= 0);
+        const QString reason = QString::fromLatin1(BeyondSegmentOffsetReason.data(),
+                                                   static_cast<qsizetype>(BeyondSegmentOffsetReason.size()));
+        for (int item = 0; item < fixture.tree()->rowCount(); ++item) {
+            const QModelIndex index = fixture.tree()->index(item, 0);
+            const bool beyond = item == lastSlotStatus || item == timeStamp;
+            QCOMPARE(index.flags().testFlag(Qt::ItemIsEnabled), !beyond);
+            QCOMPARE(index.data(Qt::ToolTipRole).toString(), beyond ? reason : QString());
+        }
+        if (const QString folder = qEnvironmentVariable("KORVAN_SHOTS"); !folder.isEmpty()) {
+            fixture.dialog->tree()->scrollToBottom();
+            QVERIFY(fixture.dialog->grab().save(folder + QStringLiteral("/advanced-beyond-63.png")));
+        }
+
+        // Neither a double click nor the menu adds them.
+        const int rows = fixture.rows()->rowCount();
+        fixture.dialog->tree()->scrollTo(fixture.tree()->index(timeStamp, 0));
+        fixture.doubleClickTree(timeStamp);
+        QCOMPARE(fixture.rows()->rowCount(), rows);
+        auto* menu = fixture.dialog->findChild<QMenu*>();
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(fixture.dialog->tree(), "customContextMenuRequested",
+                                  Q_ARG(QPoint, fixture.treeCentre(timeStamp)));
+        QVERIFY(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+        QVERIFY(!menu->actions().front()->isEnabled());
+        menu->close();
+        QCOMPARE(fixture.rows()->rowCount(), rows);
+        QVERIFY(fixture.prompt.shown.empty());
+    }
+
     void enterNeverClosesAndEscapeKeepsTheChanges() {
         DialogFixture fixture(3);
         QVERIFY(fixture.typeAddress(0, QStringLiteral("10")));

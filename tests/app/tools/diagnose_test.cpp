@@ -252,6 +252,7 @@ void DiagnoseTest::theMainWindowOpensDiagnoseAfterTheUpload() {
         CProductTarn product;
         product.build(GatewayModel::Vela3hTcp);
         test::fillDiagnoseProject(product, {3});
+        test::keepGatewayAddress(product, run);
         test::ScriptedPrompt quiet;
         auto link = test::coreLink(GatewayModel::Vela3hTcp, run);
         QCOMPARE(runDownload(product, *link, quiet).end, TransferEnd::Done);

@@ -168,6 +168,45 @@ TEST(AdvancedConfiguration, RefusesATwentySeventhEntry) {
     EXPECT_EQ(prompt.shown, Messages{std::string(TooManySegmentsMessage)});
 }
 
+// Command 9's last slot status starts at byte 64 and its time stamp at 65: a segment record's
+// offset holds 0-63, so neither can be a segment.
+TEST(AdvancedConfiguration, FieldsBeyondByte63AreNotSelectable) {
+    AdvancedSelectionTable table;
+    test::ScriptedPrompt prompt;
+    AdvancedConfiguration dialog(table, 9, prompt);
+    int length = 0;
+    dialog.open(length, false);
+    // Proposed: the eight slot values, not the 4-byte time stamp.
+    EXPECT_EQ(dialog.rowCount(), 8u);
+    EXPECT_FALSE(table.entry(9, FieldRef::field(41)).selected);
+    std::vector<std::string> refused;
+    for (std::size_t i = 0; i < dialog.treeCount(); ++i) {
+        EXPECT_EQ(dialog.isSelectable(i), dialog.treeRefusal(i).empty());
+        if (!dialog.isSelectable(i))
+            refused.push_back(dialog.treeText(i));
+    }
+    EXPECT_EQ(refused, (Texts{"Byte64", "Byte65-68"}));
+    EXPECT_EQ(dialog.treeRefusal(dialog.treeCount() - 1), BeyondSegmentOffsetReason);
+    EXPECT_TRUE(dialog.isSelectable(0)) << "Command Status starts at 63";
+
+    const std::size_t rows = dialog.rowCount();
+    EXPECT_FALSE(dialog.addTreeItem(dialog.treeCount() - 1));
+    EXPECT_EQ(dialog.rowCount(), rows);
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST(AdvancedConfiguration, AStoredFieldBeyondByte63SaysWhyTheDownloadRefusesIt) {
+    AdvancedSelectionTable table;
+    ASSERT_TRUE(table.select(9, FieldRef::field(41), true, 0));
+    test::ScriptedPrompt prompt;
+    AdvancedConfiguration dialog(table, 9, prompt);
+    int length = 0;
+    dialog.open(length, true);
+    ASSERT_EQ(dialog.rowCount(), 1u);
+    EXPECT_EQ(dialog.row(0).bytes, "65-68");
+    EXPECT_EQ(dialog.row(0).refusal, BeyondSegmentOffsetReason);
+}
+
 TEST(AdvancedSegments, LoadAndStoreRoundTripThroughTheRecords) {
     ObjectRegistries registries;
     COrlaCommand* command = COrlaCommand::createHart(registries, 1);

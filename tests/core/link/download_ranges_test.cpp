@@ -62,6 +62,7 @@ TEST_P(UnsendableValue, IsRefusedBeforeAnythingIsSent) {
         test::SimulatorRun run(options);
         CProductTarn product;
         product.build(model);
+        test::keepGatewayAddress(product, run);
         GetParam().fill(product);
         std::unique_ptr<GatewayLink> link;
         if (serial)
@@ -147,6 +148,7 @@ TEST(Download, ValuesAtTheEndsOfTheirFieldsAreSent) {
     test::SimulatorRun run({});
     CProductTarn product;
     product.build(GatewayModel::Vela3hTcp);
+    test::keepGatewayAddress(product, run);
     withSegment(product, "63", "255", "65535");
     command48(product).itemAt(SendMemoryStart)->setValue("65535");
     command48(product).itemAt(SendLengthBytes)->setValue("255");
@@ -163,6 +165,7 @@ TEST(Download, DownloadAllRefusesAnUnsendableValueItself) {
     test::SimulatorRun run(options);
     CProductTarn product;
     product.build(GatewayModel::Vela1hTcp);
+    test::keepGatewayAddress(product, run);
     loadOverflowFile(product);
     TcpGatewayLink link(run.settings());
     test::ScriptedPrompt prompt;

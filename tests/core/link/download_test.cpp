@@ -39,6 +39,7 @@ TEST(Download, PointToPointChannelSendsItsFramesInOrder) {
     test::SimulatorRun run(simFor(GatewayModel::Vela1hTcp));
     CProductTarn product;
     product.build(GatewayModel::Vela1hTcp);
+    test::keepGatewayAddress(product, run);
     fillTwoCommands(product);
     TcpGatewayLink link(run.settings());
     test::ScriptedPrompt prompt;
@@ -72,6 +73,7 @@ TEST(Download, ChannelInNeitherNetworkModeSendsOnlyItsChannelFrame) {
     test::SimulatorRun run(simFor(GatewayModel::Vela1hTcp));
     CProductTarn product;
     product.build(GatewayModel::Vela1hTcp);
+    test::keepGatewayAddress(product, run);
     fillTwoCommands(product);
     product.channel(0)->setMode(4);
     TcpGatewayLink link(run.settings());
@@ -87,11 +89,17 @@ TEST(Download, RefusedBeforeAnythingIsSent) {
         bool dhcp;
         Answer answer;
         bool sends;
+        // The project's manual address; the link reaches the gateway at 127.0.0.1.
+        const char* address = "127.0.0.1";
     };
     for (const Case& c :
          {Case{"conflict", true, false, Answer::Yes, false}, Case{"dhcp no", false, true, Answer::No, false},
           Case{"dhcp cancel", false, true, Answer::Cancel, false},
-          Case{"dhcp yes", false, true, Answer::Yes, true}}) {
+          Case{"dhcp yes", false, true, Answer::Yes, true},
+          // DHCP asks its own question only, whatever address the project holds besides.
+          Case{"dhcp yes, other address", false, true, Answer::Yes, true, "127.0.0.2"},
+          Case{"other address no", false, false, Answer::No, false, "127.0.0.2"},
+          Case{"other address yes", false, false, Answer::Yes, true, "127.0.0.2"}}) {
         SCOPED_TRACE(c.name);
         test::SimulatorRun run(simFor(GatewayModel::Vela3hTcp));
         CProductTarn product;
@@ -107,6 +115,7 @@ TEST(Download, RefusedBeforeAnythingIsSent) {
         }
         if (c.dhcp)
             product.networkBus().ethernetItems().at(0)->setValue("DHCP");
+        product.networkBus().ethernetItems().at(ethernet_item::IpAddress)->setValue(c.address);
         TcpGatewayLink link(run.settings());
         test::ScriptedPrompt prompt;
         prompt.answerNext(c.answer);
@@ -121,6 +130,14 @@ TEST(Download, RefusedBeforeAnythingIsSent) {
             ASSERT_FALSE(prompt.asked.empty());
             EXPECT_EQ(prompt.asked.front(), QuestionId::ContinueWithDhcp);
         }
+        const bool moved = !c.dhcp && !c.conflict && std::string_view(c.address) != "127.0.0.1";
+        EXPECT_EQ(std::ranges::count(prompt.asked, QuestionId::ContinueWithAddressChange), moved ? 1 : 0);
+        if (moved) {
+            EXPECT_EQ(prompt.shown.front(),
+                      "After the download the gateway will use the IP address 127.0.0.2 of "
+                      "the project; it was reached at 127.0.0.1.\nDo you want to continue "
+                      "downloading?");
+        }
     }
 }
 
@@ -128,6 +145,7 @@ TEST(Download, RemoteResetOverTcpThenTheIdentityExchange) {
     test::SimulatorRun run(simFor(GatewayModel::Vela1hTcp));
     CProductTarn product;
     product.build(GatewayModel::Vela1hTcp);
+    test::keepGatewayAddress(product, run);
     TcpGatewayLink link(run.settings());
     test::ScriptedPrompt prompt;
     prompt.answerNext(Answer::Yes);
@@ -187,6 +205,7 @@ TEST(Download, RefusedCommandEndsAMultiDropChannel) {
     test::SimulatorRun run(options);
     CProductTarn product;
     product.build(GatewayModel::Vela1hTcp);
+    test::keepGatewayAddress(product, run);
     CHartbus& channel = *product.channel(0);
     channel.setMode(MultiDropMode);
     for (int i = 0; i < 2; ++i)
@@ -223,6 +242,7 @@ TEST(Download, CommandDownloadsInTheConfigurationModeItShows) {
         test::SimulatorRun run(simFor(GatewayModel::Vela1hTcp));
         CProductTarn product;
         product.build(GatewayModel::Vela1hTcp);
+        test::keepGatewayAddress(product, run);
         COrlaCommand* command = product.channel(0)->addNode()->addHartCommand(product.registries(), 3);
         COrlaItem* segment = command->segmentRecord(0);
         segment->setSegmentEnabled(true);
@@ -285,6 +305,7 @@ TEST_P(DownloadFault, EndsWithItsMessageAndCodeInBoundedTime) {
     test::SimulatorRun run(options);
     CProductTarn product;
     product.build(model);
+    test::keepGatewayAddress(product, run);
     fillTwoCommands(product);
     std::unique_ptr<GatewayLink> link;
     if (fault.serial)
@@ -372,6 +393,7 @@ TEST(Download, AnswerArrivingInTwoPartsIsAccepted) {
         test::SimulatorRun run(options);
         CProductTarn product;
         product.build(model);
+        test::keepGatewayAddress(product, run);
         fillTwoCommands(product);
         std::unique_ptr<GatewayLink> link;
         if (serial)
@@ -397,6 +419,7 @@ TEST(Download, SecondDownloadNumbersItsFailingCommandFromOneAgain) {
     test::SimulatorRun run(options);
     CProductTarn product;
     product.build(GatewayModel::Vela1hTcp);
+    test::keepGatewayAddress(product, run);
     fillTwoCommands(product);
     TcpGatewayLink link(run.settings());
     test::ScriptedPrompt prompt;
@@ -436,6 +459,7 @@ TEST(Download, StoppedFromAnotherThreadSendsNothingMoreAndClosesTheLink) {
         test::SimulatorRun run(simFor(model, c.serial));
         CProductTarn product;
         product.build(model);
+        test::keepGatewayAddress(product, run);
         fillTwoCommands(product);
         std::unique_ptr<GatewayLink> link;
         if (c.serial)

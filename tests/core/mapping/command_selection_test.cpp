@@ -67,5 +67,41 @@ TEST_F(CommandSelectionTest, DescribesCommandsFromTheCatalogue) {
     EXPECT_EQ(CommandSelection::description(200), "");
 }
 
+TEST(CommandSelectionFilter, NamesCommandsFromTheCatalogue) {
+    EXPECT_EQ(CommandSelection::commandName(0), "Read Unique Identifier");
+    EXPECT_EQ(CommandSelection::commandName(4), "Reserved");
+    EXPECT_EQ(CommandSelection::commandName(200), "");
+}
+
+TEST(CommandSelectionFilter, KeepsEntriesByNumberOrByName) {
+    struct Case {
+        const char* filter;
+        int number;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"", 200, true},
+        {"   ", 7, true},
+        {"4", 4, true},
+        {"4", 48, true},
+        {"4", 14, false}, // digits match the start of the number only
+        {" 48 ", 48, true},
+        {"48", 4, false},
+        {"unique", 0, true},
+        {"UNIQUE", 11, true},
+        {"unique", 1, false},
+        {"read variable", 1, true}, // every word, in any order and place
+        {"variable read", 3, true},
+        {"read unique tag", 0, false}, // "tag" is only in 11's name
+        {"id48", 48, true},
+        {"command id2", 200, true},
+        {"reserved", 5, true},
+        {"reserved", 200, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandSelection::matchesFilter(c.number, c.filter), c.kept)
+            << "filter '" << c.filter << "' on " << c.number;
+}
+
 } // namespace
 } // namespace korvan

@@ -1,5 +1,6 @@
 #include "base/Decimal.h"
 #include "mapping/ConflictDetection.h"
+#include "mapping/MappingOverlaps.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
 #include "model/COrlaItem.h"
@@ -185,6 +186,47 @@ TEST(ConflictDetectionOfAFile, ExtremeSendStartsHighlightNothing) {
         for (int i = 0; i < UsageGridCells; ++i)
             ASSERT_NE(dialog.cellColourAt(UsageGrid::Send, i), blue) << "cell " << i;
     }
+}
+
+TEST_F(ConflictDetectionTest, NamesEachOverlapInTheCheckWordsAndClickingOneShowsBothCommands) {
+    COrlaCommand* first = addCommand(0, 3000, 7, 0, 4);
+    COrlaCommand* second = addCommand(1, 3000, 7, 100, 4);
+    addCommand(2, 3010, 2, 200, 4); // overlaps nothing
+    const MappingOverlaps overlaps = findMappingOverlaps(product, 10);
+    ASSERT_EQ(overlaps.listed.size(), 1u);
+    EXPECT_EQ(overlaps.leftOut, 0u);
+    const MappingOverlap& pair = overlaps.listed[0];
+    EXPECT_EQ(pair.text, "send memory 3000-3006 of Channel1 Node(0) Command ID48 overlaps 3000-3006 of "
+                         "Channel2 Node(0) Command ID48");
+    EXPECT_EQ(pair.memory, MappingOverlap::Memory::Send);
+    EXPECT_EQ(pair.first, first);
+    EXPECT_EQ(pair.second, second);
+
+    ConflictDetection dialog(product);
+    dialog.clickCheckBox(dialog.tree().at(1));
+    dialog.clickOverlap(*pair.first, *pair.second);
+    EXPECT_EQ(dialog.selectedItem(), &commandItem(dialog, 0, 0));
+    EXPECT_EQ(dialog.pairedItem(), &commandItem(dialog, 1, 0));
+    expectCells(dialog, UsageGrid::Send, 0, 6, blue);
+    expectCells(dialog, UsageGrid::Receive, 0, 3, blue);
+    expectCells(dialog, UsageGrid::Receive, 100, 103, blue);
+    expectCells(dialog, UsageGrid::Send, 7, 9, white);
+
+    // A label click afterwards highlights that command alone again.
+    dialog.clickLabel(commandItem(dialog, 0, 0));
+    EXPECT_EQ(dialog.pairedItem(), nullptr);
+    expectCells(dialog, UsageGrid::Send, 0, 6, blue);
+    expectCells(dialog, UsageGrid::Receive, 100, 103, white);
+}
+
+TEST_F(ConflictDetectionTest, ListsAtMostTheLimitAndCountsTheRest) {
+    for (int i = 0; i < 4; ++i)
+        addCommand(0, 3000, 2, 10 * i, 2);
+    // Four commands at one send start: six pairs.
+    const MappingOverlaps overlaps = findMappingOverlaps(product, 2);
+    EXPECT_EQ(overlaps.listed.size(), 2u);
+    EXPECT_EQ(overlaps.leftOut, 4u);
+    EXPECT_TRUE(findMappingOverlaps(CProductTarn{}, 10).listed.empty());
 }
 
 TEST(UsageGridLayout, PlacesCellsAndLabelsRows) {
