@@ -1,6 +1,11 @@
 // Editing in the main window from the keyboard, and Edit's Undo and Redo: the grid's keys,
 // the tree's keys, and the history shown in the tree, the grid and the menu.
+#include "ModalDriver.h"
 #include "WindowFixture.h"
+#include "model/COrlaCommand.h"
+#include "model/COrlaNode.h"
+#include "model/CommandItems.h"
+#include "projectfile/ProjectFile.h"
 #include "model/CHartbus.h"
 #include "model/COrlaItem.h"
 #include "model/CProductTarn.h"
@@ -179,6 +184,89 @@ private Q_SLOTS:
         e.tree().treeView()->setCurrentIndex(command);
         QTest::keyClick(e.tree().treeView(), Qt::Key_Delete);
         QVERIFY(e.channel(0).currentNodes().front()->commands().empty());
+    }
+
+    // A project made, mapped and saved with key events only: the tree's keys and context
+    // menu, the command selection dialog's filter, the grid's keys, Auto Mapping and Save by
+    // their shortcuts.
+    void aWholeProjectWithoutTheMouse() {
+        Editing e;
+        CMainFrame& window = *e.fixture.window;
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTreeView* tree = e.tree().treeView();
+        tree->setFocus();
+        const auto key = [](QWidget* to, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(to, k, modifiers);
+        };
+        const auto contextCommand = [&](Qt::Key mnemonic) {
+            key(tree, Qt::Key_Menu);
+            QTRY_VERIFY(e.tree().contextMenu()->isVisible());
+            key(e.tree().contextMenu(), mnemonic);
+        };
+
+        // Fieldbus, Channel1, its node and command, then Channel2.
+        key(tree, Qt::Key_Home);
+        for (int i = 0; i < 4; ++i)
+            key(tree, Qt::Key_Down);
+        QCOMPARE(e.selectedLabel(), QStringLiteral("Channel2"));
+        contextCommand(Qt::Key_I); // Add Node(&I)
+        QCOMPARE(e.channel(1).currentNodes().size(), std::size_t{1});
+        key(tree, Qt::Key_Down);
+        QCOMPARE(e.selectedLabel(), QStringLiteral("Node(0)"));
+
+        {
+            // Add Command(&A): the number typed in the filter, Enter adds it, Enter again is OK.
+            const test::ModalDriver driver([](QWidget* dialog) {
+                QWidget* focus = dialog->focusWidget();
+                QVERIFY(focus != nullptr);
+                QTest::keyClicks(focus, QStringLiteral("48"));
+                QTest::keyClick(focus, Qt::Key_Return);
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            });
+            contextCommand(Qt::Key_A);
+        }
+        // The offscreen platform has no window manager to give the activation back.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(e.channel(1).currentNodes().front()->commands().size(), std::size_t{1});
+        QCOMPARE(e.channel(1).currentNodes().front()->commandAt(0)->commandName(), std::string("Command ID48"));
+
+        // The command's receive address, typed in the grid.
+        QCOMPARE(e.selectedLabel(), QStringLiteral("Channel2"));
+        key(tree, Qt::Key_Down);
+        key(tree, Qt::Key_Down);
+        QCOMPARE(e.selectedLabel(), QStringLiteral("Command ID48"));
+        key(tree, Qt::Key_Return);
+        QVERIFY(e.table().hasFocus());
+        for (int row = 0; row < 6; ++row)
+            key(&e.table(), Qt::Key_Down);
+        // As a keyboard types: each key to whatever has the focus (the first opens the editor).
+        for (const QChar c : QStringLiteral("100"))
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QVERIFY(e.grid().editBox()->hasFocus());
+        key(e.grid().editBox(), Qt::Key_Return);
+        QCOMPARE(e.value(6), QStringLiteral("100"));
+        key(&e.table(), Qt::Key_Escape);
+        QVERIFY(tree->hasFocus());
+
+        // Auto Mapping (Ctrl+M) then Save (Ctrl+S), answered as the engineer would.
+        e.fixture.prompt().answerNext(Answer::Yes);
+        key(&window, Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(e.fixture.prompt().shown.back(), std::string("Automatic mapping is done!"));
+        const std::string path = e.fixture.folder.file("keyboard.xml");
+        e.fixture.prompt().chooseNext(path);
+        key(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(e.fixture.prompt().shown.back(), std::string("Successfully Saved!"));
+
+        CProductTarn saved;
+        saved.build(GatewayModel::Vela3hTcp);
+        test::ScriptedPrompt quiet;
+        QVERIFY(loadFromFile(saved, quiet, path).ok());
+        const COrlaNode* node = saved.channel(1)->currentNodes().front();
+        QCOMPARE(node->commandAt(0)->commandName(), std::string("Command ID48"));
+        // Auto Mapping laid Channel2's command out after Channel1's.
+        QVERIFY(node->commandAt(0)->itemAt(command_item::ReceiveMemoryStart)->value() != "100");
     }
 };
 
