@@ -50,6 +50,19 @@ constexpr std::array commands{
                  "  -o OUT.xlsx   the workbook to write (a name without .xlsx is warned about)\n"
                  "The model is taken from FILE unless --model is given.\n",
                  runExport},
+    CommandEntry{"map", CommandGroup::Project, "FILE [--registers] [-o OUT.csv|OUT.json]",
+                 "list which Modbus register holds which HART value",
+                 "Lists the Modbus side of the project: per value (each response field a command\n"
+                 "brings into memory, the command status bytes, the request data) its channel,\n"
+                 "node, command, field, memory address and length, first register and count, data\n"
+                 "type and byte order in the registers. Registers 0-1499 (memory 0-2999) are read\n"
+                 "by the PLC, registers 1500-2499 (memory 3000-4999) written by it. Warnings (values\n"
+                 "that start on an odd address, registers shared by two commands, overlaps,\n"
+                 "segments a download cannot carry) go to standard error; they do not fail it.\n"
+                 "  --registers   one row per used register with what each of its bytes holds\n"
+                 "  -o OUT        write CSV (OUT.csv) or JSON (OUT.json) instead of the table\n"
+                 "The model is taken from FILE unless --model is given.\n",
+                 runMap},
     CommandEntry{"download", CommandGroup::Gateway, "FILE LINK [--yes] [--reset | --no-reset]",
                  "write the project into the gateway",
                  "Writes the project into the gateway: first the network side's settings (on\n"

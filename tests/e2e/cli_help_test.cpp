@@ -11,7 +11,7 @@ namespace {
 using test::runKorvanctl;
 using test::runProgram;
 
-const std::vector<std::string> commandNames{"new",      "show",      "check",     "automap",  "export",
+const std::vector<std::string> commandNames{"new",      "show",      "check",     "automap",  "export",   "map",
                                             "download", "upload",    "search",    "diagnose", "pack",
                                             "unpack",   "float2hex", "hex2float", "unit",     "maker"};
 
@@ -55,6 +55,7 @@ TEST(KorvanctlHelp, EachCommandHasItsOwnPart) {
         {"check", "11 on overlaps"},
         {"automap", "-o OUT"},
         {"export", ".xlsx"},
+        {"map", "--registers"},
         {"download", "--reset"},
         {"upload", "--model"},
         {"search", "the management port (18801)"},
