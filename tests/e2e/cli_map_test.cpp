@@ -47,7 +47,7 @@ protected:
 TEST_F(KorvanctlMap, PrintsTheTagListAndTheRegistersWithWarningsOnStandardError) {
     const auto tags = runKorvanctl({"map", project});
     ASSERT_EQ(tags.exitStatus, 0) << tags.err;
-    EXPECT_EQ(tags.out.rfind("Channel  Node  Command", 0), 0u) << tags.out;
+    EXPECT_EQ(tags.out.rfind("Channel   Node  Command", 0), 0u) << tags.out;
     EXPECT_TRUE(contains(tags.out, "Primary Variable  ")) << tags.out;
     EXPECT_TRUE(contains(tags.out, "IEEE 754 float")) << tags.out;
     EXPECT_TRUE(contains(tags.out, "Request data")) << tags.out;
@@ -57,7 +57,7 @@ TEST_F(KorvanctlMap, PrintsTheTagListAndTheRegistersWithWarningsOnStandardError)
     const auto registers = runKorvanctl({"map", project, "--registers"});
     ASSERT_EQ(registers.exitStatus, 0) << registers.err;
     EXPECT_EQ(registers.out.rfind("Register  Memory", 0), 0u) << registers.out;
-    EXPECT_TRUE(contains(registers.out, "Channel1 Node(0) Command ID3 status byte 0")) << registers.out;
+    EXPECT_TRUE(contains(registers.out, "Channel1 Node(0) Command ID3 data byte 0")) << registers.out;
     EXPECT_TRUE(contains(registers.out, "Channel1 Node(0) Command ID48 request byte 6")) << registers.out;
 }
 
@@ -96,9 +96,9 @@ print(len(rows), pv['Command'], pv['Type'], pv['Order'], pv['Unit'] != '', len(d
 )";
     const auto read = test::runProgram(KORVAN_PYTHON3, {"-c", script, csvPath, jsonPath, registersPath});
     ASSERT_EQ(read.exitStatus, 0) << read.err;
-    // 3: status, loop current, four units and four variables, in reply order; 48: status,
-    // seven bytes of its reply; its request.
-    EXPECT_EQ(read.out, "21 3 IEEE 754 float ABCD True True Register 0\n");
+    // 3: loop current, four units and four variables, one byte beyond them; 48: the three
+    // fields within nine bytes and one cut short; its request.
+    EXPECT_EQ(read.out, "15 3 IEEE 754 float -A BC D- True True Register 0\n");
 #endif
 }
 

@@ -68,8 +68,8 @@ std::string dataTypeOf(int command, const HartFieldInfo& field, int length) {
 }
 
 std::string rangeText(int first, int length) {
-    return length == 1 ? "Byte" + std::to_string(first)
-                       : "Byte" + std::to_string(first) + "-" + std::to_string(first + length - 1);
+    return length == 1 ? std::to_string(first)
+                       : std::to_string(first) + "-" + std::to_string(first + length - 1);
 }
 
 std::vector<int> inOrder(int length) {
@@ -175,48 +175,42 @@ private:
         push(std::move(value), std::move(texts));
     }
 
-    // The reply as received: the two status bytes, then the data bytes in order.
+    // The data bytes of the reply as received, from data byte 0 (the status bytes are not
+    // kept in Basic), cut at the received length.
     void addBasicReply(const MemoryRange& range) {
         const int length = range.length;
         if (length <= 0)
             return;
         const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
         const int number = base_.commandNumber;
-        const auto replyText = [&](int k) {
-            return owner_ + (k < StatusEntryLength ? " status byte " + std::to_string(k)
-                                                   : " data byte " + std::to_string(k - StatusEntryLength));
-        };
-        const auto addPart = [&](std::string field, std::string byteRange, int replyStart, int partLength,
+        const auto addPart = [&](std::string field, std::string byteRange, int dataStart, int partLength,
                                  std::string dataType, std::optional<FieldRef> ref) {
             RegisterMapValue value = base_;
             value.field = std::move(field);
             value.byteRange = std::move(byteRange);
-            place(value, range.start + replyStart, partLength);
+            place(value, range.start + dataStart, partLength);
             value.dataType = std::move(dataType);
             value.byteOrder = byteOrderName(value.address, inOrder(partLength));
             std::vector<std::string> texts;
             for (int i = 0; i < partLength; ++i)
-                texts.push_back(replyText(replyStart + i));
+                texts.push_back(owner_ + " data byte " + std::to_string(dataStart + i));
             push(std::move(value), std::move(texts), ref);
         };
-        addPart(std::string(CommandStatusLabel), std::string(CommandStatusLabel), 0,
-                std::min(length, StatusEntryLength), "command status", FieldRef::status());
-        int covered = StatusEntryLength;
+        int covered = 0;
         for (int i = 0; i < catalogue.fieldCount(number); ++i) {
             const HartFieldInfo& field = catalogue.fieldAt(number, i);
-            const int start = StatusEntryLength + field.startByte;
-            if (start >= length)
+            if (field.startByte >= length)
                 break;
-            const int partLength = std::min(field.length, length - start);
+            const int partLength = std::min(field.length, length - field.startByte);
             addPart(std::string(field.description),
                     partLength == field.length ? std::string(field.rangeText)
                                                : rangeText(field.startByte, partLength),
-                    start, partLength, dataTypeOf(number, field, partLength), FieldRef::field(i));
-            covered = std::max(covered, start + partLength);
+                    field.startByte, partLength, dataTypeOf(number, field, partLength), FieldRef::field(i));
+            covered = std::max(covered, field.startByte + partLength);
         }
         if (covered < length)
-            addPart("Response data", rangeText(covered - StatusEntryLength, length - covered), covered,
-                    length - covered, "bytes", std::nullopt);
+            addPart("Response data", rangeText(covered, length - covered), covered, length - covered, "bytes",
+                    std::nullopt);
     }
 
     void addSegment(const COrlaCommand& command, std::size_t index, const MemoryRange& range) {

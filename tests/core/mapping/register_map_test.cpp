@@ -99,19 +99,18 @@ protected:
     COrlaNode* node = nullptr;
 };
 
-// Basic keeps the reply as received: the two status bytes, then the data bytes in order.
-TEST_F(RegisterMapTest, BasicCommandListsTheStatusAndEachFieldThatFits) {
-    addCommand(1, 3000, 0, 10, 7);
+// Basic keeps the reply's data bytes as received, from data byte 0.
+TEST_F(RegisterMapTest, BasicCommandListsEachFieldThatFits) {
+    addCommand(1, 3000, 0, 10, 5);
     const RegisterMap map = buildRegisterMap(product);
-    ASSERT_EQ(map.values.size(), 3u);
+    ASSERT_EQ(map.values.size(), 2u);
     const struct {
         const char* field;
         int address, length, firstRegister, registerCount;
         const char *type, *order;
     } rows[] = {
-        {"Command Status", 10, 2, 5, 1, "command status", "AB"},
-        {"Primary Variable Units", 12, 1, 6, 1, "unit code", "high byte"},
-        {"Primary Variable", 13, 4, 6, 3, "IEEE 754 float", "-A BC D-"},
+        {"Primary Variable Units", 10, 1, 5, 1, "unit code", "high byte"},
+        {"Primary Variable", 11, 4, 5, 3, "IEEE 754 float", "-A BC D-"},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const RegisterMapValue& v = map.values[i];
@@ -126,23 +125,28 @@ TEST_F(RegisterMapTest, BasicCommandListsTheStatusAndEachFieldThatFits) {
         EXPECT_EQ(v.dataType, rows[i].type);
         EXPECT_EQ(v.byteOrder, rows[i].order);
     }
-    EXPECT_EQ(map.values[2].unit, "unit code at memory 12 (register 6 high byte)");
-    EXPECT_TRUE(anyContains(map.warnings, "starts at the odd memory address 13"));
-    ASSERT_EQ(map.registers.size(), 4u);
-    EXPECT_EQ(map.registers[1].number, 6);
-    EXPECT_EQ(map.registers[1].bytes[0].front().text, "Channel1 Node(0) Command ID1 data byte 0");
-    EXPECT_EQ(map.registers[1].bytes[1].front().text, "Channel1 Node(0) Command ID1 data byte 1");
-    EXPECT_TRUE(map.registers[3].bytes[1].empty()); // memory 17 is nobody's
+    EXPECT_EQ(map.values[1].unit, "unit code at memory 10 (register 5 high byte)");
+    EXPECT_TRUE(anyContains(map.warnings, "starts at the odd memory address 11"));
+    ASSERT_EQ(map.registers.size(), 3u);
+    EXPECT_EQ(map.registers[0].number, 5);
+    EXPECT_EQ(map.registers[0].bytes[0].front().text, "Channel1 Node(0) Command ID1 data byte 0");
+    EXPECT_EQ(map.registers[0].bytes[1].front().text, "Channel1 Node(0) Command ID1 data byte 1");
+    EXPECT_TRUE(map.registers[2].bytes[1].empty()); // memory 15 is nobody's
 }
 
-// A received length that ends inside a field keeps the bytes it has, as plain bytes.
+// A received length that ends inside a field keeps the bytes it has, as plain bytes; bytes
+// beyond the catalogue's fields are listed as response data.
 TEST_F(RegisterMapTest, BasicLengthCuttingAFieldListsThePartAsBytes) {
-    addCommand(1, 3000, 0, 0, 5);
+    addCommand(1, 3000, 0, 0, 3);
+    addCommand(1, 3000, 0, 20, 8);
     const RegisterMap map = buildRegisterMap(product);
-    ASSERT_EQ(map.values.size(), 3u);
-    EXPECT_EQ(map.values[2].byteRange, "Byte1-2");
-    EXPECT_EQ(map.values[2].dataType, "bytes");
-    EXPECT_EQ(map.values[2].length, 2);
+    ASSERT_EQ(map.values.size(), 5u);
+    EXPECT_EQ(map.values[1].byteRange, "1-2");
+    EXPECT_EQ(map.values[1].dataType, "bytes");
+    EXPECT_EQ(map.values[1].length, 2);
+    EXPECT_EQ(map.values[4].field, "Response data");
+    EXPECT_EQ(map.values[4].byteRange, "5-7");
+    EXPECT_EQ(map.values[4].address, 25);
 }
 
 TEST_F(RegisterMapTest, AdvancedSegmentsCarryTheirSwapAndTheStatusSegment) {
