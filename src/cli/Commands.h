@@ -27,5 +27,6 @@ int runDiagnose(CliContext& context);
 int runCheck(CliContext& context);
 int runAutomap(CliContext& context);
 int runExport(CliContext& context);
+int runBudget(CliContext& context);
 
 } // namespace korvan::cli

@@ -11,9 +11,9 @@ namespace {
 using test::runKorvanctl;
 using test::runProgram;
 
-const std::vector<std::string> commandNames{"new",      "show",      "check",     "automap",  "export",
-                                            "download", "upload",    "search",    "diagnose", "pack",
-                                            "unpack",   "float2hex", "hex2float", "unit",     "maker"};
+const std::vector<std::string> commandNames{
+    "new",    "show",     "check", "automap", "export",    "budget",    "download", "upload",
+    "search", "diagnose", "pack",  "unpack",  "float2hex", "hex2float", "unit",     "maker"};
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -53,8 +53,9 @@ TEST(KorvanctlHelp, EachCommandHasItsOwnPart) {
         {"new", "--force"},
         {"show", "taken from FILE unless --model"},
         {"check", "11 on overlaps"},
-        {"automap", "-o OUT"},
+        {"automap", "--align"},
         {"export", ".xlsx"},
+        {"budget", "Delay Between Polls"},
         {"download", "--reset"},
         {"upload", "--model"},
         {"search", "the management port (18801)"},

@@ -45,7 +45,8 @@ MainActions createMainActions(QObject* parent) {
 
     a.undo = makeAction(parent, {"Undo", "Ctrl+Z", "", "", ""});
     a.redo = makeAction(parent, {"Redo", "Ctrl+Y", "", "", ""});
-    a.redo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    a.redo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
 
     a.addNode = makeAction(parent, {"Add Node(&I)", "", "add-node", "Add Node", "Add Node"});
     a.deleteNode = makeAction(parent, {"Delete Node(&S)", "", "delete-node", "Del Node", "Delete Node"});
@@ -62,6 +63,7 @@ MainActions createMainActions(QObject* parent) {
         makeAction(parent, {"Download(&D)", "Ctrl+D", "download", "Download", "Download Configuration"});
     a.autoMapping =
         makeAction(parent, {"Auto Mapping(&M)", "Ctrl+M", "automap", "AutoMap", "Calculate Mapping Address"});
+    a.autoMappingAligned = makeAction(parent, {"Auto Mapping (&register aligned)", "", "", "", ""});
     a.conflictDetect = makeAction(parent, {"Conflict Detect(&T)", "Ctrl+T", "conflict", "Conflict",
                                            "Mapping Address Conflict Detection"});
     a.exportExcel = makeAction(parent, {"Export Excel(&E)", "Ctrl+E", "export", "Export", "Export Excel"});
@@ -93,8 +95,9 @@ QList<QAction*> MainActions::editMenu() const {
 }
 
 QList<QAction*> MainActions::toolMenu() const {
-    return {serialSetting, ethernetConfig, upload,   download,    autoMapping, conflictDetect, exportExcel,
-            selectMode,    showMemory,     diagnose, serialDebug, packedAscii, ieee754};
+    return {serialSetting,      ethernetConfig, upload,      download,   autoMapping,
+            autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
+            diagnose,           serialDebug,    packedAscii, ieee754};
 }
 
 QList<QAction*> MainActions::helpMenu() const {
