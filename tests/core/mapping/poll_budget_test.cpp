@@ -6,6 +6,7 @@
 #include "model/COrlaNode.h"
 #include "model/CProductTarn.h"
 #include "model/CommandItems.h"
+#include "support/SampleProjects.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -172,6 +173,27 @@ TEST(PollBudgetTest, ReplyLengthComesFromTheCatalogueOrTheConfiguredLength) {
     specific->segmentRecord(1)->setSegmentOffset("20");
     specific->segmentRecord(1)->setSegmentLength("4");
     EXPECT_EQ(PollBudget::replyDataBytes(*specific), 24);
+}
+
+// The largest project: every channel polls 256 identical commands of 15 nodes, each longer on
+// the line than the default delay, so a round is 256 of its transactions at best.
+TEST(PollBudgetTest, MaximalProjectRoundsAreWholeTransactions) {
+    CProductTarn product;
+    product.build(GatewayModel::Vela3hTcp);
+    test::fillMaximalProject(product);
+    const std::vector<ChannelBudget> budgets = PollBudget::ofProduct(product);
+    ASSERT_EQ(budgets.size(), 3u);
+    for (const ChannelBudget& budget : budgets) {
+        SCOPED_TRACE(budget.channel);
+        EXPECT_FALSE(budget.pointToPoint);
+        EXPECT_EQ(budget.nodes, 15);
+        EXPECT_EQ(budget.polledCommands, 256);
+        EXPECT_GT(budget.floorMs, 256);
+        EXPECT_NEAR(budget.bestMs, 256 * budget.floorMs, 1e-6);
+        EXPECT_GE(budget.worstMs, budget.bestMs);
+        ASSERT_EQ(budget.flags.size(), 1u);
+        EXPECT_EQ(budget.flags.front().rfind("Delay Between Polls 256 ms is shorter than the ", 0), 0u);
+    }
 }
 
 } // namespace
