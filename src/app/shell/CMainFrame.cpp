@@ -38,8 +38,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeView>
+#include <QToolButton>
 
 namespace korvan::gui {
 namespace {

@@ -45,8 +45,7 @@ MainActions createMainActions(QObject* parent) {
 
     a.undo = makeAction(parent, {"Undo", "Ctrl+Z", "", "", ""});
     a.redo = makeAction(parent, {"Redo", "Ctrl+Y", "", "", ""});
-    a.redo->setShortcuts(
-        {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    a.redo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
 
     a.addNode = makeAction(parent, {"Add Node(&I)", "", "add-node", "Add Node", "Add Node"});
     a.deleteNode = makeAction(parent, {"Delete Node(&S)", "", "delete-node", "Del Node", "Delete Node"});
