@@ -32,7 +32,7 @@ _korvanctl() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     local models="vela-1h-tcp vela-3h-tcp vela-3h-rtu"
-    local commands="new show check automap export map pack unpack float2hex hex2float unit maker download upload search diagnose"
+    local commands="new show check automap export map budget pack unpack float2hex hex2float unit maker download upload search diagnose"
     local global_options="--model --gateway --serial --mgmt-port --help"
     COMPREPLY=()
 
@@ -116,8 +116,12 @@ _korvanctl() {
     local options="" takes_project=false
     case $command in
     new | upload) options="-o" ;;
-    show | check) takes_project=true ;;
-    automap | export)
+    show | check | budget) takes_project=true ;;
+    automap)
+        options="-o --align"
+        takes_project=true
+        ;;
+    export)
         options="-o"
         takes_project=true
         ;;

@@ -37,11 +37,14 @@ constexpr std::array commands{
                  "the result code of the first bad parameter. The model is taken from FILE unless\n"
                  "--model is given.\n",
                  runCheck},
-    CommandEntry{"automap", CommandGroup::Project, "FILE [-o OUT]",
+    CommandEntry{"automap", CommandGroup::Project, "FILE [--align] [-o OUT]",
                  "lay the memory and register addresses out without overlaps",
                  "Lays the memory and Modbus register addresses of every command out one after\n"
                  "the other, as Auto Mapping in the desktop program does.\n"
-                 "  -o OUT   write the result to OUT (default: rewrite FILE itself)\n"
+                 "  --align   start every command's send and receive data, and every Advanced\n"
+                 "            segment longer than one byte, on an even address (a register\n"
+                 "            boundary), as Auto Mapping (register aligned) does\n"
+                 "  -o OUT    write the result to OUT (default: rewrite FILE itself)\n"
                  "The model is taken from FILE unless --model is given.\n",
                  runAutomap},
     CommandEntry{"export", CommandGroup::Project, "FILE -o OUT.xlsx", "write the project as a spreadsheet",
@@ -63,6 +66,16 @@ constexpr std::array commands{
                  "  -o OUT        write CSV (OUT.csv) or JSON (OUT.json) instead of the table\n"
                  "The model is taken from FILE unless --model is given.\n",
                  runMap},
+    CommandEntry{"budget", CommandGroup::Project, "FILE",
+                 "estimate how often each channel polls its commands",
+                 "Prints one line per HART channel: its network mode, nodes and polled commands,\n"
+                 "the time in ms the gateway takes to come back to the same command at best\n"
+                 "(every device answers at once) and at worst (every device silent, costing its\n"
+                 "Response Timeout and Maximum Repetitions), how long a silent device's data are\n"
+                 "held before they are cleared, and the flags: a Delay Between Polls shorter than\n"
+                 "a transaction takes on the HART line (1200 bit/s), a command that is not polled,\n"
+                 "polling switched off. The model is taken from FILE unless --model is given.\n",
+                 runBudget},
     CommandEntry{"download", CommandGroup::Gateway, "FILE LINK [--yes] [--reset | --no-reset]",
                  "write the project into the gateway",
                  "Writes the project into the gateway: first the network side's settings (on\n"

@@ -28,5 +28,6 @@ int runCheck(CliContext& context);
 int runAutomap(CliContext& context);
 int runExport(CliContext& context);
 int runMap(CliContext& context);
+int runBudget(CliContext& context);
 
 } // namespace korvan::cli

@@ -75,7 +75,7 @@ int runCheck(CliContext& context) {
 }
 
 int runAutomap(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {"-o"}, {});
+    const CommandArguments arguments(context.invocation.arguments, {"-o"}, {"--align"});
     arguments.expectPositional(1, "FILE");
     const std::string& input = arguments.positional()[0];
     const std::string output = arguments.value("-o").value_or(input);
@@ -84,7 +84,9 @@ int runAutomap(CliContext& context) {
     if (!openProjectFile(context, state, product, input))
         return ExitBadProject;
     context.prompt.setAnswer(Answer::Yes);
-    static_cast<void>(autoMapAddresses(product, context.prompt));
+    static_cast<void>(
+        autoMapAddresses(product, context.prompt,
+                         arguments.flag("--align") ? MappingLayout::RegisterAligned : MappingLayout::Packed));
     return saveProjectFile(context, product, output);
 }
 

@@ -102,6 +102,73 @@ TEST_F(KorvanctlEditing, CheckRefusesOverlapsAndAutomapLaysTheAddressesOut) {
     EXPECT_EQ(runKorvanctl({"--model", "vela-3h-tcp", "check", input}).exitStatus, 0);
 }
 
+// --align keeps the order but starts every command's data on a register boundary.
+TEST_F(KorvanctlEditing, AutomapAlignStartsEveryCommandOnARegister) {
+    const std::string input = save("p.xml");
+    const std::string output = folder.file("aligned.xml");
+    const auto mapped = runKorvanctl({"--model", "vela-3h-tcp", "automap", input, "--align", "-o", output});
+    ASSERT_EQ(mapped.exitStatus, 0) << mapped.err;
+    EXPECT_EQ(mapped.err, "Whether auto mapping address?\nAutomatic mapping is done!\n");
+    CProductTarn result;
+    load(result, output);
+    const struct {
+        std::size_t channel;
+        std::size_t command;
+        const char* sendStart;
+        const char* receiveStart;
+        const char* receiveRegister;
+    } expected[] = {
+        {0, 1, "3000", "26", "13"},
+        {1, 0, "3008", "52", "26"},
+        {2, 1, "3016", "130", "65"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.receiveStart);
+        const COrlaCommand* command = result.channel(e.channel)->currentNodes().front()->commandAt(e.command);
+        EXPECT_EQ(command->itemAt(SendMemoryStart)->value(), e.sendStart);
+        EXPECT_EQ(command->itemAt(ReceiveMemoryStart)->value(), e.receiveStart);
+        EXPECT_EQ(command->itemAt(ReceiveRegisterStart)->value(), e.receiveRegister);
+    }
+    const auto clean = runKorvanctl({"--model", "vela-3h-tcp", "check", output});
+    EXPECT_EQ(clean.exitStatus, 0) << clean.err;
+}
+
+// Command 1 takes 43 characters of 11 bits at 1200 bit/s on the line (394 ms); its request
+// alone 14 (128 ms). Channel1 answers within its 1000 ms delay, or costs four attempts of
+// 128 + 256 ms when silent, three rounds of which clear its data; Channel2's 256 ms delay is
+// below that floor; Channel3 has no node.
+TEST(KorvanctlBudget, PrintsOneAlignedLinePerChannel) {
+    AppState state;
+    CProductTarn product;
+    startProduct(state, product, GatewayModel::Vela3hTcp);
+    product.channel(0)->setItemInt(channel_item::DelayBetweenPolls, 1000);
+    product.channel(0)->addNode()->addHartCommand(product.registries(), 1);
+    CHartbus* multiDrop = product.channel(1);
+    multiDrop->setItemChoice(channel_item::NetworkMode, 1);
+    multiDrop->setMode(MultiDropMode);
+    multiDrop->addNode()->addHartCommand(product.registries(), 1);
+    multiDrop->addNode()
+        ->addHartCommand(product.registries(), 48)
+        ->itemAt(OutputMode)
+        ->setValue("Initialization");
+    test::TempDir folder;
+    const std::string path = folder.file("budget.xml");
+    ASSERT_TRUE(saveToFile(product, path).ok);
+
+    const auto budget = runKorvanctl({"budget", path});
+    ASSERT_EQ(budget.exitStatus, 0) << budget.err;
+    EXPECT_EQ(budget.err, "");
+    EXPECT_EQ(
+        budget.out,
+        "Channel   Mode            Nodes  Polled  Best ms  Worst ms  Cleared after ms  Flags\n"
+        "Channel1  Point-to-Point      1       1     1000      1537              4612  -\n"
+        "Channel2  Multi-drop          2       1      394      1537              4612  Delay Between Polls "
+        "256 ms is shorter than the 394 ms Node(1) Command ID1 takes on the line; Node(2) Command ID48 "
+        "is not polled (Initialization): its value is only as fresh as its trigger\n"
+        "Channel3  Point-to-Point      0       0        -         -                 -  -\n");
+    EXPECT_EQ(runKorvanctl({"budget", folder.file("missing.xml")}).exitStatus, 65);
+}
+
 TEST_F(KorvanctlEditing, CheckReportsAnEmptyItemWithItsResultCode) {
     product.channel(1)->currentNodes().front()->commandAt(0)->itemAt(SendMemoryStart)->setValue("");
     const auto checked = runKorvanctl({"--model", "vela-3h-tcp", "check", save("empty.xml")});

@@ -11,9 +11,9 @@ namespace {
 using test::runKorvanctl;
 using test::runProgram;
 
-const std::vector<std::string> commandNames{"new",      "show",      "check",     "automap",  "export",   "map",
-                                            "download", "upload",    "search",    "diagnose", "pack",
-                                            "unpack",   "float2hex", "hex2float", "unit",     "maker"};
+const std::vector<std::string> commandNames{
+    "new",      "show",   "check",    "automap", "export", "map",       "budget",    "download", "upload",
+    "search",   "diagnose", "pack",   "unpack",  "float2hex", "hex2float", "unit",  "maker"};
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -53,9 +53,10 @@ TEST(KorvanctlHelp, EachCommandHasItsOwnPart) {
         {"new", "--force"},
         {"show", "taken from FILE unless --model"},
         {"check", "11 on overlaps"},
-        {"automap", "-o OUT"},
+        {"automap", "--align"},
         {"export", ".xlsx"},
         {"map", "--registers"},
+        {"budget", "Delay Between Polls"},
         {"download", "--reset"},
         {"upload", "--model"},
         {"search", "the management port (18801)"},

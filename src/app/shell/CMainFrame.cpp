@@ -227,6 +227,7 @@ void CMainFrame::connectCommands() {
     connect(actions_.download, &QAction::triggered, this, &CMainFrame::download);
     connect(actions_.serialSetting, &QAction::triggered, this, &CMainFrame::serialSetting);
     connect(actions_.autoMapping, &QAction::triggered, this, &CMainFrame::autoMapping);
+    connect(actions_.autoMappingAligned, &QAction::triggered, this, &CMainFrame::autoMappingAligned);
     connect(actions_.conflictDetect, &QAction::triggered, this, &CMainFrame::conflictDetect);
     connect(actions_.exportExcel, &QAction::triggered, this, &CMainFrame::exportExcel);
     connect(actions_.selectMode, &QAction::triggered, this, &CMainFrame::selectMode);
@@ -338,6 +339,12 @@ void CMainFrame::autoMapping() {
     // "Fieldbus" first.
     treePane_->selectFirstItem();
     session_.document.autoMapping();
+    controller_->refresh();
+}
+
+void CMainFrame::autoMappingAligned() {
+    treePane_->selectFirstItem();
+    session_.document.autoMapping(true);
     controller_->refresh();
 }
 

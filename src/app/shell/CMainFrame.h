@@ -91,6 +91,7 @@ private:
 
     void selectMode();
     void autoMapping();
+    void autoMappingAligned();
     void conflictDetect();
     void exportExcel();
     void upload();

@@ -62,6 +62,7 @@ MainActions createMainActions(QObject* parent) {
         makeAction(parent, {"Download(&D)", "Ctrl+D", "download", "Download", "Download Configuration"});
     a.autoMapping =
         makeAction(parent, {"Auto Mapping(&M)", "Ctrl+M", "automap", "AutoMap", "Calculate Mapping Address"});
+    a.autoMappingAligned = makeAction(parent, {"Auto Mapping (&register aligned)", "", "", "", ""});
     a.conflictDetect = makeAction(parent, {"Conflict Detect(&T)", "Ctrl+T", "conflict", "Conflict",
                                            "Mapping Address Conflict Detection"});
     a.exportExcel = makeAction(parent, {"Export Excel(&E)", "Ctrl+E", "export", "Export", "Export Excel"});
@@ -93,8 +94,9 @@ QList<QAction*> MainActions::editMenu() const {
 }
 
 QList<QAction*> MainActions::toolMenu() const {
-    return {serialSetting, ethernetConfig, upload,   download,    autoMapping, conflictDetect, exportExcel,
-            selectMode,    showMemory,     diagnose, serialDebug, packedAscii, ieee754};
+    return {serialSetting,      ethernetConfig, upload,      download,   autoMapping,
+            autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
+            diagnose,           serialDebug,    packedAscii, ieee754};
 }
 
 QList<QAction*> MainActions::helpMenu() const {

@@ -34,6 +34,7 @@ struct MainActions {
     QAction* upload = nullptr;
     QAction* download = nullptr;
     QAction* autoMapping = nullptr;
+    QAction* autoMappingAligned = nullptr;
     QAction* conflictDetect = nullptr;
     QAction* exportExcel = nullptr;
     QAction* selectMode = nullptr;

@@ -94,11 +94,13 @@ void ProjectDocument::uploadReplacedProject() {
     state_.projectDirty = true;
 }
 
-bool ProjectDocument::autoMapping() {
+bool ProjectDocument::autoMapping(bool registerAligned) {
     ProjectHistory::Edit edit = history_.begin(TreeTag{TreeItemKind::NetworkBus, &product_.networkBus()});
     edit.capture().addEverything();
-    const bool ran = autoMapAddresses(product_, prompt_);
-    history_.commit(std::move(edit), "Auto Mapping", TreeTag{TreeItemKind::NetworkBus, &product_.networkBus()});
+    const bool ran = autoMapAddresses(
+        product_, prompt_, registerAligned ? MappingLayout::RegisterAligned : MappingLayout::Packed);
+    history_.commit(std::move(edit), registerAligned ? "Auto Mapping (register aligned)" : "Auto Mapping",
+                    TreeTag{TreeItemKind::NetworkBus, &product_.networkBus()});
     return ran;
 }
 

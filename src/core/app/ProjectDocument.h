@@ -36,8 +36,8 @@ public:
     // An upload has replaced the project's contents: it has no file any more, so a save asks
     // for a name, and its history starts afresh.
     void uploadReplacedProject();
-    // Auto Mapping as one step of the history.
-    bool autoMapping();
+    // Auto Mapping as one step of the history; the register-aligned variant is its own step.
+    bool autoMapping(bool registerAligned = false);
     // A failed save shows why and leaves the project dirty.
     bool saveProject(const std::string& path);
     // File / Save: the current path, or a name asked for when there is none.

@@ -25,6 +25,13 @@ int advance(int counter, int length) {
         std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// The register-aligned layout moves an odd counter on to the next register boundary.
+int aligned(int counter, const MappingCounters& counters) {
+    if (counters.layout != MappingLayout::RegisterAligned || counter % 2 == 0)
+        return counter;
+    return advance(counter, 1);
+}
+
 int valueOf(const COrlaItem* item) {
     return item ? decimalValue(item->value()) : 0;
 }
@@ -57,8 +64,12 @@ void mapSegments(const COrlaCommand& command, MappingCounters& counters) {
         COrlaItem* segment = command.segmentRecord(static_cast<std::size_t>(i));
         if (segment == nullptr)
             return;
+        const int length = decimalValue(segment->segmentLength());
+        // A single byte never straddles a register, so it may fill the odd byte.
+        if (length > 1)
+            counters.nextReceive = aligned(counters.nextReceive, counters);
         segment->setSegmentAddress(decimalText(counters.nextReceive));
-        counters.nextReceive = advance(counters.nextReceive, decimalValue(segment->segmentLength()));
+        counters.nextReceive = advance(counters.nextReceive, length);
     }
 }
 
@@ -66,6 +77,8 @@ void mapSegments(const COrlaCommand& command, MappingCounters& counters) {
 
 void mapAddresses(COrlaCommand& command, MappingCounters& counters, Prompt& prompt) {
     const auto& items = command.items();
+    counters.nextSend = aligned(counters.nextSend, counters);
+    counters.nextReceive = aligned(counters.nextReceive, counters);
     writeValue(items.exactlyAt(SendMemoryStart), counters.nextSend);
     writeValue(items.exactlyAt(ReceiveMemoryStart), counters.nextReceive);
     writeDerivedItems(command);
@@ -99,8 +112,9 @@ bool mapChannel(CHartbus& channel, MappingCounters& counters, Prompt& prompt) {
     return channel.checkMemoryBounds(counters.nextSend, counters.nextReceive, prompt);
 }
 
-bool autoMapAddresses(CProductTarn& product, Prompt& prompt) {
+bool autoMapAddresses(CProductTarn& product, Prompt& prompt, MappingLayout layout) {
     MappingCounters counters;
+    counters.layout = layout;
     if (prompt.ask(QuestionId::AutoMapAddresses, "Whether auto mapping address?", Buttons::YesNoCancel) !=
         Answer::Yes)
         return false;

@@ -4,6 +4,11 @@
 #include "gateway/CDlgSetSrialPort.h"
 #include "help/NewsPane.h"
 #include "mapping/ConflictDialog.h"
+#include "model/CHartbus.h"
+#include "model/COrlaCommand.h"
+#include "model/COrlaNode.h"
+#include "model/CProductTarn.h"
+#include "model/CommandItems.h"
 #include "project/ParameterGridView.h"
 #include "project/ProjectTreePane.h"
 #include "shell/CDlgSelectMode.h"
@@ -81,13 +86,13 @@ private Q_SLOTS:
                  (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Add Node(&I)", "Delete Node(&S)",
                               "Add Command(&A)", "Delete Command(&L)"}));
         // The Tool entries run straight through, without separators.
-        QCOMPARE(
-            entries(menuTitled(window, QStringLiteral("Tool(&T)"))),
-            (QStringList{"Serial setting(&P)", "Ethernet Config(&C)", "Upload(&U)\tCtrl+U",
-                         "Download(&D)\tCtrl+D", "Auto Mapping(&M)\tCtrl+M", "Conflict Detect(&T)\tCtrl+T",
-                         "Export Excel(&E)\tCtrl+E", "Select Mode(&S)", "Show Memory Data(&G)\tCtrl+G",
-                         "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J",
-                         "Packed ASCII Conversion(&I)\tCtrl+I", "IEEE 754 Conversion(&F)\tCtrl+F"}));
+        QCOMPARE(entries(menuTitled(window, QStringLiteral("Tool(&T)"))),
+                 (QStringList{"Serial setting(&P)", "Ethernet Config(&C)", "Upload(&U)\tCtrl+U",
+                              "Download(&D)\tCtrl+D", "Auto Mapping(&M)\tCtrl+M",
+                              "Auto Mapping (&register aligned)", "Conflict Detect(&T)\tCtrl+T",
+                              "Export Excel(&E)\tCtrl+E", "Select Mode(&S)", "Show Memory Data(&G)\tCtrl+G",
+                              "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J",
+                              "Packed ASCII Conversion(&I)\tCtrl+I", "IEEE 754 Conversion(&F)\tCtrl+F"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("View(&V)"))),
                  (QStringList{"Tool Box(&T)", "Tree(&L)", "Annotation(&I)"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("Help(&H)"))),
@@ -304,6 +309,21 @@ private Q_SLOTS:
         fixture.actions().autoMapping->trigger();
         QCOMPARE(fixture.prompt().shown.back(), std::string("Automatic mapping is done!"));
         QVERIFY(!fixture.core().state.projectDirty); // mapping does not set the dirty flag
+
+        // The register-aligned variant asks and reports the same, as its own undoable step,
+        // and has no toolbar button. An odd start gives it something to move.
+        CProductTarn& product = fixture.core().product;
+        CHartbus& channel = *product.channel(0);
+        COrlaNode* node = channel.currentNodes().empty() ? channel.addNode() : channel.currentNodes().front();
+        COrlaCommand* command = node->addHartCommand(product.registries(), 1);
+        command->setItemInt(command_item::ReceiveLengthBytes, 5);
+        command->setItemInt(command_item::ReceiveMemoryStart, 7);
+        fixture.prompt().answerNext(Answer::Yes);
+        fixture.actions().autoMappingAligned->trigger();
+        QCOMPARE(fixture.prompt().shown.back(), std::string("Automatic mapping is done!"));
+        QCOMPARE(fixture.actions().undo->text(), QStringLiteral("Undo Auto Mapping (register aligned)"));
+        QVERIFY(!fixture.actions().toolBar().contains(fixture.actions().autoMappingAligned));
+        QCOMPARE(command->itemIntValue(command_item::ReceiveMemoryStart) % 2, 0);
     }
 
     void conflictDetectOpensItsDialogModally() {

@@ -139,6 +139,11 @@ TEST_F(ProjectHistoryTest, EveryKindOfChangeUndoesAndRedoes) {
              t.prompt.answerNext(Answer::Yes);
              EXPECT_TRUE(t.document.autoMapping());
          }},
+        {"Auto Mapping (register aligned)",
+         [](auto& t) {
+             t.prompt.answerNext(Answer::Yes);
+             EXPECT_TRUE(t.document.autoMapping(true));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -7,8 +7,10 @@
 #include "model/CProductTarn.h"
 #include "model/CommandItems.h"
 #include "support/ProductDescription.h"
+#include "support/SampleProjects.h"
 #include "support/ScriptedPrompt.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace korvan {
@@ -33,9 +35,9 @@ protected:
         return command;
     }
 
-    std::vector<std::string> runYes() {
+    std::vector<std::string> runYes(MappingLayout layout = MappingLayout::Packed) {
         prompt.answerNext(Answer::Yes);
-        EXPECT_TRUE(autoMapAddresses(product, prompt));
+        EXPECT_TRUE(autoMapAddresses(product, prompt, layout));
         return prompt.shown;
     }
 
@@ -168,6 +170,93 @@ TEST_F(AutoMappingTest, OnlyTheCurrentNetworkModesNodesAreMapped) {
     static_cast<void>(runYes());
     EXPECT_EQ(item(pointToPoint, SendMemoryStart), "4444");
     EXPECT_EQ(item(multiDrop, SendMemoryStart), "3000");
+}
+
+TEST_F(AutoMappingTest, RegisterAlignedLayoutStartsEveryCommandAndWideSegmentOnARegister) {
+    COrlaCommand* first = addCommand(0, 0, 25);
+    COrlaCommand* odd = addCommand(0, 7, 3);
+    COrlaCommand* advanced = addCommand(0, 1, 99);
+    advanced->itemAt(ConfigurationMode)->setValue("Advanced");
+    advanced->segmentRecord(0)->setSegmentEnableCount("4");
+    for (std::size_t i = 0; i < 4; ++i)
+        advanced->segmentRecord(i)->setSegmentLength(std::array{"1", "4", "1", "2"}[i]);
+    COrlaCommand* second = addCommand(1, 0, 25);
+    EXPECT_EQ(runYes(MappingLayout::RegisterAligned), (Strings{question, done}));
+
+    const struct {
+        const COrlaCommand* command;
+        const char* sendStart;
+        const char* sendRegister;
+        const char* receiveStart;
+        const char* receiveRegister;
+    } expected[] = {
+        {first, "3000", "1500", "0", "0"},
+        {odd, "3000", "1500", "26", "13"},
+        {advanced, "3008", "1504", "30", "15"},
+        {second, "3010", "1505", "40", "20"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.sendStart + std::string("/") + e.receiveStart);
+        EXPECT_EQ(item(e.command, SendMemoryStart), e.sendStart);
+        EXPECT_EQ(item(e.command, SendRegisterStart), e.sendRegister);
+        EXPECT_EQ(item(e.command, ReceiveMemoryStart), e.receiveStart);
+        EXPECT_EQ(item(e.command, ReceiveRegisterStart), e.receiveRegister);
+    }
+    // A one-byte segment fills the odd byte; the wider ones wait for the next register.
+    const Strings segments{"30", "32", "36", "38"};
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        EXPECT_EQ(advanced->segmentRecord(i)->segmentAddress(), segments[i]) << "segment " << i;
+}
+
+// Checked on whole projects: every start the layout promises is even, and the packed layout
+// that ran before leaves no trace (and is itself untouched by the aligned run).
+TEST(RegisterAlignedMappingTest, EveryStartIsEvenOnWholeProjects) {
+    const struct {
+        const char* name;
+        void (*fill)(CProductTarn&);
+    } projects[] = {{"sample", test::fillSampleProject}, {"maximal", test::fillMaximalProject}};
+    for (const auto& p : projects) {
+        SCOPED_TRACE(p.name);
+        CProductTarn product;
+        product.build(GatewayModel::Vela3hTcp);
+        p.fill(product);
+        test::ScriptedPrompt run;
+        run.answerNext(Answer::Yes);
+        ASSERT_TRUE(autoMapAddresses(product, run));
+        const std::string packed = test::describeProduct(product);
+        const Strings packedMessages = run.shown;
+
+        test::ScriptedPrompt aligned;
+        aligned.answerNext(Answer::Yes);
+        ASSERT_TRUE(autoMapAddresses(product, aligned, MappingLayout::RegisterAligned));
+        // Only where the data lands changes; the messages follow the same overflow rules.
+        EXPECT_EQ(aligned.shown.front(), question);
+        EXPECT_EQ(aligned.shown.back(), done);
+        EXPECT_GE(aligned.shown.size(), packedMessages.size());
+        int commands = 0;
+        for (const CHartbus* channel : product.channels())
+            for (const COrlaNode* node : channel->currentNodes())
+                for (const COrlaCommand* command : node->commands()) {
+                    ++commands;
+                    EXPECT_EQ(decimalValue(command->itemAt(SendMemoryStart)->value()) % 2, 0);
+                    EXPECT_EQ(decimalValue(command->itemAt(ReceiveMemoryStart)->value()) % 2, 0);
+                    if (!command->isAdvanced())
+                        continue;
+                    for (int i = 0; i < command->segmentCount(); ++i) {
+                        const COrlaItem* segment = command->segmentRecord(static_cast<std::size_t>(i));
+                        if (decimalValue(segment->segmentLength()) > 1) {
+                            EXPECT_EQ(decimalValue(segment->segmentAddress()) % 2, 0);
+                        }
+                    }
+                }
+        EXPECT_GT(commands, 0);
+
+        test::ScriptedPrompt again;
+        again.answerNext(Answer::Yes);
+        ASSERT_TRUE(autoMapAddresses(product, again));
+        EXPECT_EQ(test::describeProduct(product), packed);
+        EXPECT_EQ(again.shown, packedMessages);
+    }
 }
 
 } // namespace
