@@ -7,6 +7,7 @@
 //
 // Times are the processor time of the user-interface thread (on a shared machine the wall
 // clock of so short a piece of work mostly measures waiting for a processor); both are printed.
+#include "BenchTiming.h"
 #include "app/ProjectHistory.h"
 #include "model/CHartbus.h"
 #include "model/COrlaNode.h"
@@ -39,6 +40,10 @@ extern "C" const char* __asan_default_options() {
 }
 #endif
 
+using korvan::bench::largest;
+using korvan::bench::median;
+using korvan::bench::threadProcessorMs;
+
 namespace {
 
 struct Times {
@@ -46,27 +51,12 @@ struct Times {
     std::vector<double> processor;
 };
 
-double threadProcessorMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 template <class Work> void measure(Times& times, Work&& work) {
     const double processor = threadProcessorMs();
     const auto start = std::chrono::steady_clock::now();
     work();
     times.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     times.processor.push_back(threadProcessorMs() - processor);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double largest(const std::vector<double>& values) {
-    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
 }
 
 std::size_t heapInUse() {

@@ -31,7 +31,10 @@
 #include <unistd.h>
 #include <vector>
 
+using korvan::bench::largest;
+using korvan::bench::median;
 using korvan::bench::medianMs;
+using korvan::bench::threadProcessorMs;
 
 #if defined(__SANITIZE_ADDRESS__)
 // In a sanitizer build the address sanitizer's quarantine of freed memory (256 MiB) is
@@ -49,27 +52,12 @@ struct Times {
     double processor = 0;
 };
 
-double threadProcessorMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 template <class Work> Times measure(Work&& work) {
     const double processor = threadProcessorMs();
     const auto start = std::chrono::steady_clock::now();
     work();
     return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
             threadProcessorMs() - processor};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double largest(const std::vector<double>& values) {
-    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
 }
 
 std::vector<QModelIndex> commandIndexes(const korvan::gui::ProjectTreeModel& model) {
@@ -140,6 +128,9 @@ int main(int argc, char* argv[]) {
         window.repaint();
     });
 
+    // The window gives back what the opens replaced once its event loop is idle again, before
+    // the engineer's next click.
+    QApplication::processEvents();
     const std::vector<QModelIndex> commands = commandIndexes(*pane->model());
     asExpected &= commands.size() == 768;
     std::vector<double> wall;

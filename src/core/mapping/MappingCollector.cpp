@@ -35,17 +35,9 @@ void collectCommandMapping(const COrlaCommand& command, MappingLists& lists) {
 
 MappingLists collectMappings(const CProductTarn& product) {
     MappingLists lists;
-    for (const CHartbus* channel : product.channels()) {
-        if (channel == nullptr)
-            continue;
-        for (const COrlaNode* node : channel->currentNodes()) {
-            if (node == nullptr)
-                continue;
-            for (const COrlaCommand* command : node->commands())
-                if (command != nullptr)
-                    collectCommandMapping(*command, lists);
-        }
-    }
+    forEachMappedCommand(product, [&](const CHartbus&, const COrlaNode&, const COrlaCommand& command) {
+        collectCommandMapping(command, lists);
+    });
     return lists;
 }
 

@@ -1,11 +1,29 @@
 #pragma once
 
 #include "mapping/MemoryRange.h"
+#include "model/CHartbus.h"
+#include "model/COrlaNode.h"
+#include "model/CProductTarn.h"
 
 namespace korvan {
 
-class CProductTarn;
 class COrlaCommand;
+
+// The commands the gateway polls and maps, in order: for every HART channel the nodes of its
+// current network mode and their commands; `visit(channel, node, command)` sees each one.
+template <class Visit> void forEachMappedCommand(const CProductTarn& product, Visit&& visit) {
+    for (const CHartbus* channel : product.channels()) {
+        if (channel == nullptr)
+            continue;
+        for (const COrlaNode* node : channel->currentNodes()) {
+            if (node == nullptr)
+                continue;
+            for (const COrlaCommand* command : node->commands())
+                if (command != nullptr)
+                    visit(*channel, *node, *command);
+        }
+    }
+}
 
 // The collecting run of the mapping traversal: for every HART channel, the nodes of its
 // current network mode and their commands in order, nothing is written; each command with

@@ -313,17 +313,9 @@ std::string byteOrderName(int address, const std::vector<int>& order) {
 
 RegisterMap buildRegisterMap(const CProductTarn& product) {
     Builder builder;
-    for (const CHartbus* channel : product.channels()) {
-        if (channel == nullptr)
-            continue;
-        for (const COrlaNode* node : channel->currentNodes()) {
-            if (node == nullptr)
-                continue;
-            for (const COrlaCommand* command : node->commands())
-                if (command != nullptr)
-                    builder.addCommand(*channel, *node, *command);
-        }
-    }
+    forEachMappedCommand(product, [&](const CHartbus& channel, const COrlaNode& node, const COrlaCommand& command) {
+        builder.addCommand(channel, node, command);
+    });
     return builder.finish();
 }
 
