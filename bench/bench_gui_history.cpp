@@ -8,6 +8,7 @@
 // Times are the processor time of the user-interface thread (on a shared machine the wall
 // clock of so short a piece of work mostly measures waiting for a processor); both are printed.
 #include "BenchTiming.h"
+#include "ProjectViews.h"
 #include "app/ProjectHistory.h"
 #include "model/CHartbus.h"
 #include "model/COrlaNode.h"
@@ -21,7 +22,6 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -77,16 +77,9 @@ int main(int argc, char* argv[]) {
     session.document.newProject();
     test::fillMaximalProject(session.product);
     session.document.history().reset();
-    QWidget window;
-    auto* layout = new QHBoxLayout(&window);
-    auto* pane = new gui::ProjectTreePane(session, &window);
-    auto* grid = new gui::ParameterGridView(session, &window);
-    layout->addWidget(pane, 1);
-    layout->addWidget(grid, 2);
-    QObject::connect(pane, &gui::ProjectTreePane::itemSelected, grid, &gui::ParameterGridView::showItem);
-    QObject::connect(pane, &gui::ProjectTreePane::selectionCleared, grid, &gui::ParameterGridView::clear);
-    window.resize(1200, 800);
-    window.show();
+    bench::ProjectViews views(session);
+    gui::ProjectTreePane* pane = views.pane;
+    gui::ParameterGridView* grid = views.grid;
     pane->rebuild(false);
     QApplication::processEvents();
 

@@ -9,6 +9,7 @@
 // shared machine the wall-clock time of so short a piece of work mostly measures how long
 // the thread waited for a processor. Both are printed.
 #include "BenchTiming.h"
+#include "ProjectViews.h"
 #include "model/CProductTarn.h"
 #include "project/ParameterGridModel.h"
 #include "project/ParameterGridView.h"
@@ -20,7 +21,6 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QTreeView>
 #include <algorithm>
 #include <chrono>
@@ -100,16 +100,10 @@ int main(int argc, char* argv[]) {
     test::ScriptedPrompt prompt;
     gui::Session session(prompt);
     session.start(GatewayModel::Vela3hTcp);
-    QWidget window;
-    auto* layout = new QHBoxLayout(&window);
-    auto* pane = new gui::ProjectTreePane(session, &window);
-    auto* grid = new gui::ParameterGridView(session, &window);
-    layout->addWidget(pane, 1);
-    layout->addWidget(grid, 2);
-    QObject::connect(pane, &gui::ProjectTreePane::itemSelected, grid, &gui::ParameterGridView::showItem);
-    QObject::connect(pane, &gui::ProjectTreePane::selectionCleared, grid, &gui::ParameterGridView::clear);
-    window.resize(1200, 800);
-    window.show();
+    bench::ProjectViews views(session);
+    QWidget& window = views.window;
+    gui::ProjectTreePane* pane = views.pane;
+    gui::ParameterGridView* grid = views.grid;
     QApplication::processEvents();
 
     bool asExpected = true;
