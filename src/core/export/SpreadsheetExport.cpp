@@ -30,7 +30,9 @@ bool exportSpreadsheetTo(const CProductTarn& product, const std::string& path, P
         prompt.message("Document export failed, reason: the file has been opened");
         return false;
     }
-    std::string failure = writeWorkbook(buildWorkbookContent(product), part);
+    std::vector<SheetContent> sheets = buildWorkbookContent(product);
+    sheets.push_back(buildRegisterMapSheet(product));
+    std::string failure = writeWorkbook(sheets, part);
     if (!failure.empty())
         os::removeFile(part);
     else

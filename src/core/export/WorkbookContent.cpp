@@ -1,6 +1,9 @@
 #include "export/WorkbookContent.h"
 
 #include "base/Decimal.h"
+#include "mapping/PollBudget.h"
+#include "mapping/RegisterMap.h"
+#include "mapping/RegisterMapTable.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
 #include "model/COrlaItem.h"
@@ -123,6 +126,19 @@ void exportChannel(const CHartbus& channel, int number, std::vector<SheetContent
 }
 
 } // namespace
+
+SheetContent buildRegisterMapSheet(const CProductTarn& product) {
+    const RegisterMap map = buildRegisterMap(product);
+    const std::vector<ValueAge> ages = valueAges(map, PollBudget::ofProduct(product));
+    const MapTable table = valueTable(map, &ages);
+    SheetContent sheet{"Register Map", {}, {1}};
+    for (std::size_t c = 0; c < table.header.size(); ++c)
+        sheet.set(1, static_cast<int>(c) + 1, table.header[c]);
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        for (std::size_t c = 0; c < table.rows[r].size(); ++c)
+            sheet.set(static_cast<int>(r) + 2, static_cast<int>(c) + 1, table.rows[r][c]);
+    return sheet;
+}
 
 std::string segmentByteRange(int offset, int length) {
     if (offset == 63)

@@ -24,6 +24,10 @@ struct SheetContent {
 // Every value is text. Sheets of channels the model lacks keep only their headers.
 [[nodiscard]] std::vector<SheetContent> buildWorkbookContent(const CProductTarn& product);
 
+// The sheet exported after the eight, "Register Map": the register map's tag list with each
+// value's worst-case age, a header row then one row per value.
+[[nodiscard]] SheetContent buildRegisterMapSheet(const CProductTarn& product);
+
 // The byte range of a segment as the advanced sheets show it: "9", "9--11", or
 // "Command Status" for the status entry at offset 63.
 [[nodiscard]] std::string segmentByteRange(int offset, int length);

@@ -115,6 +115,26 @@ ChannelBudget PollBudget::ofChannel(const CHartbus& channel) {
     return budget;
 }
 
+std::vector<std::string> budgetLines(const ChannelBudget& budget) {
+    std::vector<std::string> lines{"Poll budget of " + budget.channel + " (" +
+                                       (budget.pointToPoint ? "Point-to-Point" : "Multi-drop") + ")",
+                                   "Nodes: " + std::to_string(budget.nodes) +
+                                       ", polled commands: " + std::to_string(budget.polledCommands)};
+    if (budget.polling && budget.polledCommands > 0) {
+        lines.push_back("Best cycle: " + milliseconds(budget.bestMs) + " (every device answers at once)");
+        lines.push_back("Worst cycle: " + milliseconds(budget.worstMs) +
+                        " (every device silent, with retries)");
+        lines.push_back(budget.clearedAfterMs > 0 ? "A silent device's data are cleared after " +
+                                                        milliseconds(budget.clearedAfterMs)
+                                                  : "A silent device's data are held");
+    } else {
+        lines.emplace_back("Best cycle: -, worst cycle: - (no command is repeated)");
+    }
+    for (const std::string& flag : budget.flags)
+        lines.push_back("! " + flag);
+    return lines;
+}
+
 std::vector<ChannelBudget> PollBudget::ofProduct(const CProductTarn& product) {
     std::vector<ChannelBudget> budgets;
     for (const CHartbus* channel : product.channels())

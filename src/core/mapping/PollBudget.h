@@ -2,6 +2,7 @@
 
 #include "mapping/ChannelBudget.h"
 
+#include <string>
 #include <vector>
 
 namespace korvan {
@@ -34,5 +35,10 @@ public:
     // the command, else (and when the project copies more) the configured receive length.
     [[nodiscard]] static int replyDataBytes(const COrlaCommand& command);
 };
+
+// The budget as the Info pane shows it under a selected channel, one line each: the heading,
+// the nodes and commands, the best and worst round, when a silent device's data are cleared,
+// then the flags.
+[[nodiscard]] std::vector<std::string> budgetLines(const ChannelBudget& budget);
 
 } // namespace korvan

@@ -14,6 +14,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 namespace korvan {
 namespace {
@@ -92,6 +93,8 @@ public:
         collectCommandMapping(command, lists);
         if (lists.send.empty())
             return; // a command missing a mapping item is left out, as the conflict check does
+        base_.bus = &channel;
+        base_.node = &node;
         base_.command = &command;
         base_.channel = channel.busName();
         base_.nodeAddress = node.address();
@@ -114,46 +117,68 @@ public:
         std::map<int, std::vector<RegisterByteUse>> bytes;
         for (std::size_t v = 0; v < pending_.size(); ++v) {
             const RegisterMapValue& value = pending_[v].value;
+            map.values.push_back(value);
             for (int i = 0; i < value.length; ++i)
                 bytes[value.address + i].push_back({v, pending_[v].byteTexts[static_cast<std::size_t>(i)]});
             if (value.length > 1 && value.address % 2 != 0)
-                map.warnings.push_back(
-                    value.channel + " node " + std::to_string(value.nodeAddress) + " " + value.commandName +
-                    ": " + value.field + " (" + value.byteRange + ") starts at the odd memory address " +
-                    std::to_string(value.address) + ": the PLC must read it across registers " +
-                    std::to_string(value.firstRegister) + "-" +
-                    std::to_string(value.firstRegister + value.registerCount - 1) + " and shift its bytes");
-            map.values.push_back(value);
+                warn(map, {v},
+                     value.channel + " node " + std::to_string(value.nodeAddress) + " " + value.commandName +
+                         ": " + value.field + " (" + value.byteRange + ") starts at the odd memory address " +
+                         std::to_string(value.address) + ": the PLC must read it across registers " +
+                         std::to_string(value.firstRegister) + "-" +
+                         std::to_string(value.firstRegister + value.registerCount - 1) +
+                         " and shift its bytes");
         }
-        map.warnings.insert(map.warnings.end(), carried_.begin(), carried_.end());
+        for (const auto& [value, text] : carried_)
+            warn(map, value ? std::vector<std::size_t>{*value} : std::vector<std::size_t>{}, text);
         for (const auto& [address, uses] : bytes) {
             const int number = address >= 0 ? address / 2 : (address - 1) / 2;
             if (map.registers.empty() || map.registers.back().number != number)
-                map.registers.push_back({number, number * 2, {}, false});
+                map.registers.push_back({number, number * 2, {}, false, {}});
             RegisterMapRow& row = map.registers.back();
             row.bytes[address == row.highAddress ? 0 : 1] = uses;
             if (uses.size() > 1) {
                 row.conflict = true;
-                map.warnings.push_back("memory " + std::to_string(address) + " (register " +
-                                       std::to_string(number) + ") is used twice: " + uses[0].text + " and " +
-                                       uses[1].text);
+                std::vector<std::size_t> values;
+                for (const RegisterByteUse& use : uses)
+                    values.push_back(use.value);
+                warn(map, values,
+                     "memory " + std::to_string(address) + " (register " + std::to_string(number) +
+                         ") is used twice: " + uses[0].text + " and " + uses[1].text,
+                     &row);
             }
         }
-        for (const RegisterMapRow& row : map.registers) {
+        for (RegisterMapRow& row : map.registers) {
             if (row.conflict || row.bytes[0].empty() || row.bytes[1].empty())
                 continue;
-            const RegisterMapValue& high = pending_[row.bytes[0].front().value].value;
-            const RegisterMapValue& low = pending_[row.bytes[1].front().value].value;
-            if (high.command != low.command)
-                map.warnings.push_back("register " + std::to_string(row.number) +
-                                       " holds data of two commands: " + row.bytes[0].front().text +
-                                       " in its high byte, " + row.bytes[1].front().text +
-                                       " in its low byte");
+            const std::size_t highValue = row.bytes[0].front().value;
+            const std::size_t lowValue = row.bytes[1].front().value;
+            if (pending_[highValue].value.command != pending_[lowValue].value.command)
+                warn(map, {highValue, lowValue},
+                     "register " + std::to_string(row.number) +
+                         " holds data of two commands: " + row.bytes[0].front().text + " in its high byte, " +
+                         row.bytes[1].front().text + " in its low byte",
+                     &row);
         }
         return map;
     }
 
 private:
+    // A warning, and a mark on each value and register it concerns so that a view can show
+    // it in their rows.
+    static void warn(RegisterMap& map, const std::vector<std::size_t>& values, std::string text,
+                     RegisterMapRow* row = nullptr) {
+        const std::size_t index = map.warnings.size();
+        map.warnings.push_back(std::move(text));
+        for (const std::size_t value : values) {
+            std::vector<std::size_t>& marks = map.values[value].warnings;
+            if (marks.empty() || marks.back() != index)
+                marks.push_back(index);
+        }
+        if (row != nullptr)
+            row->warnings.push_back(index);
+    }
+
     void push(RegisterMapValue value, std::vector<std::string> texts, std::optional<FieldRef> field = {},
               int segment = -1) {
         pending_.push_back({std::move(value), std::move(texts), field, segment});
@@ -218,9 +243,11 @@ private:
         const int offset = decimalValue(record->segmentOffset());
         const int segment = static_cast<int>(index) + 1;
         if (offset < 0 || offset > LastSegmentOffset)
-            carried_.push_back(owner_ + " segment " + std::to_string(segment) + " starts at response byte " +
-                               std::to_string(offset) + ", which the download cannot carry (at most " +
-                               std::to_string(LastSegmentOffset) + ")");
+            carried_.emplace_back(
+                range.length > 0 ? std::optional<std::size_t>(pending_.size()) : std::nullopt,
+                owner_ + " segment " + std::to_string(segment) + " starts at response byte " +
+                    std::to_string(offset) + ", which the download cannot carry (at most " +
+                    std::to_string(LastSegmentOffset) + ")");
         if (range.length <= 0)
             return;
         const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
@@ -286,7 +313,8 @@ private:
     std::string owner_;
     std::size_t first_ = 0;
     std::vector<PendingValue> pending_;
-    std::vector<std::string> carried_;
+    // A segment the download would not carry, and its value when it has one.
+    std::vector<std::pair<std::optional<std::size_t>, std::string>> carried_;
 };
 
 } // namespace

@@ -7,7 +7,9 @@
 
 namespace korvan {
 
+class CHartbus;
 class COrlaCommand;
+class COrlaNode;
 class CProductTarn;
 
 // One value as a PLC or SCADA tag database imports it: a catalogue field (or the command
@@ -16,6 +18,8 @@ class CProductTarn;
 struct RegisterMapValue {
     enum class Memory { Receive, Send };
     Memory memory = Memory::Receive;
+    const CHartbus* bus = nullptr;
+    const COrlaNode* node = nullptr;
     const COrlaCommand* command = nullptr;
     std::string channel;
     std::uint32_t nodeAddress = 0;
@@ -31,6 +35,8 @@ struct RegisterMapValue {
     std::string byteOrder;
     // Where the unit code of a float of the same reply lands, when it is mapped too.
     std::string unit;
+    // The warnings that concern this value, as indices into RegisterMap::warnings.
+    std::vector<std::size_t> warnings;
 };
 
 // One memory byte's use: which byte of which command's reply or request it holds.
@@ -45,6 +51,8 @@ struct RegisterMapRow {
     int highAddress = 0;
     std::array<std::vector<RegisterByteUse>, 2> bytes; // high, low
     bool conflict = false;
+    // The warnings that concern this register, as indices into RegisterMap::warnings.
+    std::vector<std::size_t> warnings;
 };
 
 struct RegisterMap {

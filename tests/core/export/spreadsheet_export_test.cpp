@@ -44,7 +44,7 @@ TEST_F(SpreadsheetExportTest, ThreeChannelWorkbookReadsBackWithTheSheetsAndCells
     EXPECT_EQ(book->sheetNames,
               (Strings{"Fieldbus", "Channel Configuration", "Channel 1", "Channel 2", "Channel 3",
                        "Channel1 advanced configuration", "Channel2 advanced configuration",
-                       "Channel3 advanced configuration"}));
+                       "Channel3 advanced configuration", "Register Map"}));
     EXPECT_TRUE(book->allText);
 
     const struct {
@@ -134,7 +134,32 @@ TEST_F(SpreadsheetExportTest, CancelledSaveDialogWritesNothingAndAnExistingWorkb
     ASSERT_TRUE(exportSpreadsheetTo(product, path, prompt));
     const auto book = test::readWorkbook(path);
     ASSERT_TRUE(book.has_value());
-    EXPECT_EQ(book->sheetNames.size(), 8u);
+    EXPECT_EQ(book->sheetNames.size(), 9u);
+}
+
+// The ninth sheet is the register map's tag list, each value with its worst-case age.
+TEST_F(SpreadsheetExportTest, RegisterMapSheetFollowsTheEight) {
+    const SheetContent sheet = buildRegisterMapSheet(product);
+    EXPECT_EQ(sheet.name, "Register Map");
+    EXPECT_EQ(sheet.headerRows, std::vector<int>{1});
+    const struct {
+        int row;
+        int column;
+        const char* text;
+    } cells[] = {
+        {1, 1, "Channel"},    {1, 3, "Command"},  {1, 11, "Type"},
+        {1, 14, "Worst age"}, {2, 1, "Channel1"}, {2, 3, "3"},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(sheet.cells.at({c.row, c.column}), c.text) << c.row << ", " << c.column;
+
+    const std::string path = folder.file("map.xlsx");
+    ASSERT_TRUE(exportSpreadsheetTo(product, path, prompt));
+    const auto book = test::readWorkbook(path);
+    ASSERT_TRUE(book.has_value());
+    ASSERT_EQ(book->sheetNames.back(), "Register Map");
+    for (const auto& [at, text] : sheet.cells)
+        EXPECT_EQ(book->at("Register Map", at.first, at.second), text) << at.first << ", " << at.second;
 }
 
 } // namespace

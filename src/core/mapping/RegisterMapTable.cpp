@@ -1,0 +1,246 @@
+#include "mapping/RegisterMapTable.h"
+
+#include "mapping/ChannelBudget.h"
+#include "model/COrlaCommand.h"
+#include "model/COrlaItem.h"
+#include "model/CommandItems.h"
+#include "os/FileSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace korvan {
+namespace {
+
+std::string joinUses(const std::vector<RegisterByteUse>& uses) {
+    std::string text;
+    for (const RegisterByteUse& use : uses)
+        text += (text.empty() ? "" : " | ") + use.text;
+    return text.empty() ? "-" : text;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+char lower(char ch) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+}
+
+bool endsWithNoCase(std::string_view text, std::string_view end) {
+    if (text.size() < end.size())
+        return false;
+    return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char a, char b) { return lower(a) == lower(b); });
+}
+
+// The number a cell starts with, when it starts with one.
+std::optional<double> leadingNumber(std::string_view cell) {
+    if (cell.empty() || std::isdigit(static_cast<unsigned char>(cell.front())) == 0)
+        return std::nullopt;
+    double number = 0;
+    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), number);
+    if (error != std::errc() || end == cell.data())
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+std::vector<ValueAge> valueAges(const RegisterMap& map, const std::vector<ChannelBudget>& budgets) {
+    std::vector<ValueAge> ages;
+    ages.reserve(map.values.size());
+    for (const RegisterMapValue& value : map.values) {
+        const auto budget = std::find_if(budgets.begin(), budgets.end(),
+                                         [&](const ChannelBudget& b) { return b.channel == value.channel; });
+        const COrlaItem* mode =
+            value.command != nullptr ? value.command->items().exactlyAt(command_item::OutputMode) : nullptr;
+        const std::string output = mode != nullptr ? mode->value() : std::string();
+        if (budget == budgets.end())
+            ages.push_back({std::nullopt, "-"});
+        else if (!budget->polling)
+            ages.push_back({std::nullopt, "not polled (Polling is disabled)"});
+        else if (output != "Polling")
+            ages.push_back({std::nullopt, "not polled (" + output + ")"});
+        else
+            ages.push_back({budget->worstMs, std::to_string(std::lround(budget->worstMs)) + " ms"});
+    }
+    return ages;
+}
+
+MapTable valueTable(const RegisterMap& map, const std::vector<ValueAge>* ages) {
+    MapTable table;
+    table.header = {"Channel", "Node",     "Command",   "Name", "Field", "Bytes", "Memory",
+                    "Length",  "Register", "Registers", "Type", "Order", "Unit"};
+    table.numberColumns = {1, 2, 6, 7, 8, 9};
+    if (ages != nullptr)
+        table.header.emplace_back("Worst age");
+    for (std::size_t v = 0; v < map.values.size(); ++v) {
+        const RegisterMapValue& value = map.values[v];
+        std::vector<std::string> row{value.channel,
+                                     std::to_string(value.nodeAddress),
+                                     std::to_string(value.commandNumber),
+                                     value.commandName,
+                                     value.memory == RegisterMapValue::Memory::Send ? "Request data"
+                                                                                    : value.field,
+                                     value.byteRange,
+                                     std::to_string(value.address),
+                                     std::to_string(value.length),
+                                     std::to_string(value.firstRegister),
+                                     std::to_string(value.registerCount),
+                                     value.dataType,
+                                     value.byteOrder,
+                                     value.unit};
+        if (ages != nullptr)
+            row.push_back(v < ages->size() ? (*ages)[v].text : std::string("-"));
+        table.rows.push_back(std::move(row));
+        table.rowWarnings.push_back(value.warnings);
+    }
+    return table;
+}
+
+MapTable registerTable(const RegisterMap& map) {
+    MapTable table;
+    table.header = {"Register", "Memory", "High byte", "Low byte", "Conflict"};
+    table.numberColumns = {0};
+    for (const RegisterMapRow& row : map.registers) {
+        table.rows.push_back({std::to_string(row.number),
+                              std::to_string(row.highAddress) + "-" + std::to_string(row.highAddress + 1),
+                              joinUses(row.bytes[0]), joinUses(row.bytes[1]),
+                              row.conflict ? "conflict" : ""});
+        table.rowWarnings.push_back(row.warnings);
+    }
+    return table;
+}
+
+std::string alignedText(const MapTable& table) {
+    std::vector<std::size_t> widths(table.header.size(), 0);
+    const auto measure = [&](const std::vector<std::string>& row) {
+        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    };
+    measure(table.header);
+    for (const auto& row : table.rows)
+        measure(row);
+    std::string text;
+    const auto print = [&](const std::vector<std::string>& row) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size())
+                line += std::string(widths[c] - row[c].size() + 2, ' ');
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        text += line + '\n';
+    };
+    print(table.header);
+    for (const auto& row : table.rows)
+        print(row);
+    return text;
+}
+
+std::string csvText(const MapTable& table) {
+    std::string text;
+    const auto print = [&](const std::vector<std::string>& row) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const std::string& cell = row[c];
+            if (c > 0)
+                text += ',';
+            if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+                text += cell;
+                continue;
+            }
+            text += '"';
+            for (const char ch : cell)
+                text += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            text += '"';
+        }
+        text += "\r\n";
+    };
+    print(table.header);
+    for (const auto& row : table.rows)
+        print(row);
+    return text;
+}
+
+std::string jsonText(const MapTable& table, const std::vector<std::string>& warnings) {
+    std::string text = "{\n  \"rows\": [";
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const std::vector<std::string>& row = table.rows[r];
+        text += r == 0 ? "\n    {" : ",\n    {";
+        for (std::size_t c = 0; c < row.size() && c < table.header.size(); ++c) {
+            text += (c == 0 ? "" : ", ") + jsonString(table.header[c]) + ": ";
+            const bool number = std::find(table.numberColumns.begin(), table.numberColumns.end(), c) !=
+                                table.numberColumns.end();
+            text += number ? row[c] : jsonString(row[c]);
+        }
+        text += "}";
+    }
+    text += "\n  ],\n  \"warnings\": [";
+    for (std::size_t w = 0; w < warnings.size(); ++w)
+        text += (w == 0 ? "\n    " : ",\n    ") + jsonString(warnings[w]);
+    return text + "\n  ]\n}\n";
+}
+
+std::optional<MapFileFormat> mapFileFormat(std::string_view path) {
+    if (endsWithNoCase(path, ".csv"))
+        return MapFileFormat::Csv;
+    if (endsWithNoCase(path, ".json"))
+        return MapFileFormat::Json;
+    return std::nullopt;
+}
+
+std::string writeMapFile(const std::string& path, const MapTable& table,
+                         const std::vector<std::string>& warnings) {
+    const std::optional<MapFileFormat> format = mapFileFormat(path);
+    if (!format)
+        return "the name ends in neither .csv nor .json";
+    return os::replaceFileAtomically(path, *format == MapFileFormat::Csv ? csvText(table)
+                                                                         : jsonText(table, warnings));
+}
+
+bool rowMatches(const std::vector<std::string>& cells, std::string_view filter) {
+    if (filter.empty())
+        return true;
+    return std::any_of(cells.begin(), cells.end(), [&](const std::string& cell) {
+        return std::search(cell.begin(), cell.end(), filter.begin(), filter.end(),
+                           [](char a, char b) { return lower(a) == lower(b); }) != cell.end();
+    });
+}
+
+int compareCells(std::string_view a, std::string_view b) {
+    const std::optional<double> x = leadingNumber(a);
+    const std::optional<double> y = leadingNumber(b);
+    if (x && y && *x != *y)
+        return *x < *y ? -1 : 1;
+    if (x.has_value() != y.has_value())
+        return x ? -1 : 1;
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char p = lower(a[i]);
+        const char q = lower(b[i]);
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace korvan

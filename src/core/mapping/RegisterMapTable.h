@@ -1,0 +1,63 @@
+#pragma once
+
+#include "mapping/RegisterMap.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvan {
+
+struct ChannelBudget;
+
+// How old a value can be when the PLC reads it: its channel's worst round, or, when no round
+// repeats its command, the reason instead of a figure.
+struct ValueAge {
+    std::optional<double> worstMs;
+    std::string text;
+};
+
+// The worst-case age of every value of the map, from the budgets of its channels.
+[[nodiscard]] std::vector<ValueAge> valueAges(const RegisterMap& map,
+                                              const std::vector<ChannelBudget>& budgets);
+
+// The register map as text cells, the same for the printed table, the files and the window.
+struct MapTable {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+    // The columns that hold whole numbers: JSON writes them as numbers.
+    std::vector<std::size_t> numberColumns;
+    // Per row, the warnings (indices into RegisterMap::warnings) that concern it.
+    std::vector<std::vector<std::size_t>> rowWarnings;
+};
+
+// The tag list, one row per value; with `ages` (one per value) a last column "Worst age".
+[[nodiscard]] MapTable valueTable(const RegisterMap& map, const std::vector<ValueAge>* ages = nullptr);
+// The raw view, one row per used register.
+[[nodiscard]] MapTable registerTable(const RegisterMap& map);
+
+// Columns padded to their widest cell, two spaces apart, trailing blanks cut.
+[[nodiscard]] std::string alignedText(const MapTable& table);
+// A header row and one row per value, quoted where a spreadsheet needs it, rows ended with CR LF.
+[[nodiscard]] std::string csvText(const MapTable& table);
+// {"rows": [objects keyed by the header], "warnings": [...]}.
+[[nodiscard]] std::string jsonText(const MapTable& table, const std::vector<std::string>& warnings);
+
+enum class MapFileFormat { Csv, Json };
+// What a file name asks for by its suffix (".csv", ".json", in any case); nothing otherwise.
+[[nodiscard]] std::optional<MapFileFormat> mapFileFormat(std::string_view path);
+// Writes the table as the file's suffix asks, replacing the file atomically: an empty text
+// on success, else the reason, the previous file kept.
+[[nodiscard]] std::string writeMapFile(const std::string& path, const MapTable& table,
+                                       const std::vector<std::string>& warnings);
+
+// A row matches when any cell contains `filter`, letters compared regardless of case; an
+// empty filter matches every row.
+[[nodiscard]] bool rowMatches(const std::vector<std::string>& cells, std::string_view filter);
+// Sorts cells that start with a number by that number ("9" before "10", "12-13" as 12,
+// "95 ms" as 95) ahead of texts, and texts regardless of case: <0, 0 or >0.
+[[nodiscard]] int compareCells(std::string_view a, std::string_view b);
+
+} // namespace korvan
