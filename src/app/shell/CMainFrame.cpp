@@ -10,6 +10,8 @@
 #include "mapping/AutoMapping.h"
 #include "mapping/CommandSelectionDialog.h"
 #include "mapping/ConflictDialog.h"
+#include "mapping/PollBudget.h"
+#include "mapping/RegisterMapPane.h"
 #include "network/CEthernetConfig.h"
 #include "network/CSearch.h"
 #include "project/ParameterGridView.h"
@@ -53,6 +55,7 @@ constexpr int toolButtonHeight = 60;
 constexpr int toolButtonLabelGap = 12;
 constexpr int treePaneWidth = 250;
 constexpr int bottomPaneHeight = 240;
+constexpr int registerMapPaneHeight = 320;
 
 QFont timesNewRoman(double points) {
     QFont font(QStringLiteral("Times New Roman"));
@@ -118,11 +121,23 @@ void CMainFrame::buildPanes() {
     tabs_->addTab(news_, QStringLiteral("News"));
     tabs_->setCurrentWidget(news_);
     bottomDock_ = makeDock(QStringLiteral("bottomPane"), tabs_, this);
-    addDockWidget(Qt::BottomDockWidgetArea, bottomDock_);
+
+    // The register map spans the grid above the bottom pane, hidden until View shows it.
+    registerMap_ = new RegisterMapPane(session_, this);
+    registerMap_->setAccessibleName(QStringLiteral("Register Map"));
+    registerMapDock_ = makeDock(QStringLiteral("registerMapPane"), registerMap_, this);
+    registerMapDock_->setWindowTitle(QStringLiteral("Register Map"));
+    addDockWidget(Qt::BottomDockWidgetArea, registerMapDock_, Qt::Vertical);
+    addDockWidget(Qt::BottomDockWidgetArea, bottomDock_, Qt::Vertical);
     // The tree pane reaches down to the window's bottom; the bottom pane spans the grid.
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     resizeDocks({treeDock_}, {treePaneWidth}, Qt::Horizontal);
-    resizeDocks({bottomDock_}, {bottomPaneHeight}, Qt::Vertical);
+    resizeDocks({registerMapDock_, bottomDock_}, {registerMapPaneHeight, bottomPaneHeight}, Qt::Vertical);
+    registerMapDock_->hide();
+}
+
+QAction* CMainFrame::registerMapAction() const {
+    return registerMapDock_->toggleViewAction();
 }
 
 void CMainFrame::buildToolBar() {
@@ -172,7 +187,10 @@ void CMainFrame::buildMenus() {
     tree->setText(QStringLiteral("Tree(&L)"));
     QAction* annotation = bottomDock_->toggleViewAction();
     annotation->setText(QStringLiteral("Annotation(&I)"));
-    view->addActions({toolBox, tree, annotation});
+    QAction* registerMap = registerMapDock_->toggleViewAction();
+    registerMap->setText(QStringLiteral("Register Map(&R)"));
+    registerMap->setToolTip(QStringLiteral("Show which Modbus register holds which HART value"));
+    view->addActions({toolBox, tree, annotation, registerMap});
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     help->addActions(actions_.helpMenu());
@@ -188,13 +206,14 @@ void CMainFrame::buildMenus() {
 void CMainFrame::connectPanes() {
     connect(treePane_, &ProjectTreePane::itemSelected, gridView_, &ParameterGridView::showItem);
     connect(treePane_, &ProjectTreePane::selectionCleared, gridView_, &ParameterGridView::clear);
-    connect(treePane_, &ProjectTreePane::selectionCleared, info_, &QPlainTextEdit::clear);
+    connect(treePane_, &ProjectTreePane::selectionCleared, this, [this] { setAnnotation(QString()); });
+    connect(treePane_, &ProjectTreePane::itemSelected, this, &CMainFrame::showInfo);
     connect(treePane_, &ProjectTreePane::flagsChanged, controller_, &ActionController::refresh);
     connect(treePane_, &ProjectTreePane::gridRequested, gridView_, &ParameterGridView::focusFirstRow);
     connect(gridView_, &ParameterGridView::treeRequested, treePane_,
             [this] { treePane_->treeView()->setFocus(Qt::OtherFocusReason); });
 
-    connect(gridView_, &ParameterGridView::annotationChanged, info_, &QPlainTextEdit::setPlainText);
+    connect(gridView_, &ParameterGridView::annotationChanged, this, &CMainFrame::setAnnotation);
     connect(gridView_, &ParameterGridView::cellClicked, this, [this] { tabs_->setCurrentWidget(info_); });
     connect(gridView_, &ParameterGridView::treeRebuildRequested, this, [this] { treePane_->rebuild(true); });
     connect(gridView_, &ParameterGridView::selectedLabelChanged, treePane_,
@@ -205,6 +224,39 @@ void CMainFrame::connectPanes() {
     connect(projects_, &ProjectController::captionChanged, this, &QWidget::setWindowTitle);
     connect(projects_, &ProjectController::recentFilesChanged, this, &CMainFrame::refreshRecentFiles);
     connect(projects_, &ProjectController::flagsChanged, controller_, &ActionController::refresh);
+
+    // Every edit, undo, open, new and upload ends in a refresh of the actions: the register
+    // map and the channel's budget follow it.
+    connect(controller_, &ActionController::refreshed, registerMap_, &RegisterMapPane::scheduleRebuild);
+    connect(controller_, &ActionController::refreshed, this, &CMainFrame::showInfo);
+    connect(registerMap_, &RegisterMapPane::commandActivated, this, [this](const TreeTag& tag) {
+        treePane_->showTag(tag);
+        treeDock_->show();
+    });
+}
+
+void CMainFrame::setAnnotation(const QString& text) {
+    annotation_ = text;
+    showInfo();
+}
+
+void CMainFrame::showInfo() {
+    QString text = annotation_;
+    const std::optional<TreeTag>& selection = session_.tree.selection();
+    if (!transferring_ && selection && selection->kind == TreeItemKind::Channel &&
+        selection->channel != nullptr) {
+        QStringList lines;
+        for (const std::string& line : budgetLines(PollBudget::ofChannel(*selection->channel)))
+            lines.push_back(QString::fromStdString(line));
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + lines.join(QLatin1Char('\n'));
+    }
+    if (info_->toPlainText() != text)
+        info_->setPlainText(text);
+}
+
+void CMainFrame::holdProjectReaders(bool held) {
+    transferring_ = held;
+    registerMap_->hold(held);
 }
 
 void CMainFrame::connectCommands() {
@@ -276,7 +328,7 @@ void CMainFrame::refreshRecentFiles() {
 
 void CMainFrame::showProjectReplaced(bool reselect) {
     gridView_->clear();
-    info_->clear();
+    setAnnotation(QString());
     treePane_->resetSelection();
     treePane_->rebuild(reselect);
     controller_->refresh();
@@ -395,11 +447,13 @@ bool CMainFrame::runTransfer(bool upload) {
         // The worker rebuilds the product: the grid shows none of it meanwhile.
         connect(&dialog, &CDlgupdown::transferStarting, this, [this] {
             gridView_->clear();
-            info_->clear();
+            setAnnotation(QString());
         });
     }
+    holdProjectReaders(true);
     if (dialog.prepare(transferChoosers()))
         dialog.exec();
+    holdProjectReaders(false);
     controller_->refresh();
     if (!dialog.outcome())
         return false;

@@ -28,6 +28,7 @@ class NewsPane;
 class ParameterGridView;
 class ProjectController;
 class ProjectTreePane;
+class RegisterMapPane;
 class Session;
 
 // The main window: the menu bar and toolbar of every command, the project tree docked at the
@@ -53,6 +54,10 @@ public:
     [[nodiscard]] QToolBar* toolBar() const { return toolBar_; }
     [[nodiscard]] QDockWidget* treeDock() const { return treeDock_; }
     [[nodiscard]] QDockWidget* bottomDock() const { return bottomDock_; }
+    [[nodiscard]] RegisterMapPane* registerMapPane() const { return registerMap_; }
+    [[nodiscard]] QDockWidget* registerMapDock() const { return registerMapDock_; }
+    // View / "Register Map": shows and hides the register map's pane.
+    [[nodiscard]] QAction* registerMapAction() const;
     [[nodiscard]] QMenu* recentFilesMenu() const { return recentMenu_; }
     [[nodiscard]] CDlgPacketASCIITranslate* packedAsciiWindow() const { return packedAscii_; }
     [[nodiscard]] CDlgIEEE754FloatTrans* floatWindow() const { return floatWindow_; }
@@ -77,6 +82,11 @@ private:
     void connectCommands();
     void refreshRecentFiles();
     void showProjectReplaced(bool reselect);
+    // The Info pane: the grid's annotation, and under a selected channel its poll budget.
+    void setAnnotation(const QString& text);
+    void showInfo();
+    // Whatever reads the project waits while a transfer rewrites it.
+    void holdProjectReaders(bool held);
     void placeOnScreen();
     // The converter windows (created once, hidden, shown by their commands) and the grid's
     // Advanced Configuration dialog.
@@ -114,6 +124,10 @@ private:
     QToolBar* toolBar_ = nullptr;
     QDockWidget* treeDock_ = nullptr;
     QDockWidget* bottomDock_ = nullptr;
+    RegisterMapPane* registerMap_ = nullptr;
+    QDockWidget* registerMapDock_ = nullptr;
+    QString annotation_;
+    bool transferring_ = false;
     QMenu* recentMenu_ = nullptr;
     QList<QMenu*> menus_;
     ProjectController* projects_ = nullptr;

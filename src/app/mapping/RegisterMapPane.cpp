@@ -1,0 +1,191 @@
+#include "mapping/RegisterMapPane.h"
+
+#include "base/Prompt.h"
+#include "mapping/PollBudget.h"
+#include "mapping/RegisterMap.h"
+#include "mapping/RegisterMapModel.h"
+#include "mapping/RegisterMapTable.h"
+#include "model/CHartbus.h"
+#include "model/COrlaCommand.h"
+#include "model/COrlaNode.h"
+#include "shell/Session.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korvan::gui {
+namespace {
+
+constexpr int warningListLines = 4;
+constexpr const char* sizedProperty = "columnsSized";
+
+// The tree finds an item by its tag; the map's pointers name the project's own objects.
+std::optional<TreeTag> commandTag(const RegisterMapValue& value) {
+    if (value.command == nullptr)
+        return std::nullopt;
+    return TreeTag{TreeItemKind::Command, nullptr, const_cast<CHartbus*>(value.bus),
+                   const_cast<COrlaNode*>(value.node), const_cast<COrlaCommand*>(value.command)};
+}
+
+} // namespace
+
+RegisterMapPane::RegisterMapPane(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
+    setObjectName(QStringLiteral("RegisterMapPane"));
+    valuesModel_ = new RegisterMapModel(this);
+    registersModel_ = new RegisterMapModel(this);
+    valuesFilter_ = new RegisterMapFilter(this);
+    registersFilter_ = new RegisterMapFilter(this);
+
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("registerMapFilter"));
+    filter_->setPlaceholderText(QStringLiteral("Filter: text in any column"));
+    filter_->setClearButtonEnabled(true);
+    filter_->setAccessibleName(QStringLiteral("Register map filter"));
+    summary_ = new QLabel(this);
+    summary_->setAccessibleName(QStringLiteral("Register map summary"));
+    export_ = new QPushButton(QStringLiteral("Export…"), this);
+    export_->setAccessibleName(QStringLiteral("Export register map"));
+    export_->setToolTip(QStringLiteral("Write the shown view as a CSV or JSON file"));
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(filter_, 1);
+    bar->addWidget(summary_);
+    bar->addWidget(export_);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setAccessibleName(QStringLiteral("Register map views"));
+    values_ = makeView(valuesModel_, valuesFilter_, QStringLiteral("Register map values"));
+    registers_ = makeView(registersModel_, registersFilter_, QStringLiteral("Register map registers"));
+    tabs_->addTab(values_, QStringLiteral("Values"));
+    tabs_->addTab(registers_, QStringLiteral("Registers"));
+
+    warnings_ = new QListWidget(this);
+    warnings_->setAccessibleName(QStringLiteral("Register map warnings"));
+    warnings_->setWordWrap(true);
+    warnings_->setMaximumHeight(warnings_->fontMetrics().lineSpacing() * warningListLines +
+                                2 * warnings_->frameWidth() + 4);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(bar);
+    layout->addWidget(tabs_, 1);
+    layout->addWidget(warnings_);
+
+    rebuildTimer_ = new QTimer(this);
+    rebuildTimer_->setSingleShot(true);
+    rebuildTimer_->setInterval(0);
+    connect(rebuildTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible() && !held_)
+            rebuild();
+    });
+    connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        valuesFilter_->setText(text);
+        registersFilter_->setText(text);
+    });
+    connect(export_, &QPushButton::clicked, this, &RegisterMapPane::exportShown);
+}
+
+RegisterMapPane::~RegisterMapPane() = default;
+
+QTableView* RegisterMapPane::makeView(RegisterMapModel* model, RegisterMapFilter* filter,
+                                      const QString& name) {
+    filter->setSourceModel(model);
+    auto* view = new QTableView(this);
+    view->setObjectName(name);
+    view->setAccessibleName(name);
+    view->setModel(filter);
+    view->setSortingEnabled(true);
+    view->sortByColumn(-1, Qt::AscendingOrder); // the map's own order until a header is clicked
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->verticalHeader()->setVisible(false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->horizontalHeader()->setStretchLastSection(true);
+    connect(view, &QTableView::doubleClicked, this,
+            [this, view](const QModelIndex& index) { activate(view, index); });
+    return view;
+}
+
+void RegisterMapPane::scheduleRebuild() {
+    stale_ = true;
+    rebuildTimer_->start();
+}
+
+void RegisterMapPane::hold(bool held) {
+    held_ = held;
+    if (!held && stale_)
+        scheduleRebuild();
+}
+
+void RegisterMapPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_)
+        scheduleRebuild();
+}
+
+void RegisterMapPane::rebuild() {
+    stale_ = false;
+    const RegisterMap map = buildRegisterMap(session_.product);
+    const std::vector<ValueAge> ages = valueAges(map, PollBudget::ofProduct(session_.product));
+    std::vector<std::optional<TreeTag>> valueCommands;
+    valueCommands.reserve(map.values.size());
+    for (const RegisterMapValue& value : map.values)
+        valueCommands.push_back(commandTag(value));
+    std::vector<std::optional<TreeTag>> registerCommands;
+    registerCommands.reserve(map.registers.size());
+    for (const RegisterMapRow& row : map.registers) {
+        const auto& uses = row.bytes[0].empty() ? row.bytes[1] : row.bytes[0];
+        registerCommands.push_back(uses.empty() ? std::nullopt : commandTag(map.values[uses.front().value]));
+    }
+    valuesModel_->setTable(valueTable(map, &ages), map.warnings, std::move(valueCommands));
+    registersModel_->setTable(registerTable(map), map.warnings, std::move(registerCommands));
+
+    warnings_->clear();
+    for (const std::string& warning : map.warnings)
+        warnings_->addItem(QString::fromStdString(warning));
+    warnings_->setVisible(!map.warnings.empty());
+    summary_->setText(QStringLiteral("%1 values, %2 registers, %3 warnings")
+                          .arg(map.values.size())
+                          .arg(map.registers.size())
+                          .arg(map.warnings.size()));
+    // Columns are sized to the first rows shown; after that the engineer's widths stay.
+    for (QTableView* view : {values_, registers_}) {
+        if (view->property(sizedProperty).toBool() || view->model()->rowCount() == 0)
+            continue;
+        view->resizeColumnsToContents();
+        view->setProperty(sizedProperty, true);
+    }
+}
+
+void RegisterMapPane::activate(QTableView* view, const QModelIndex& index) {
+    const auto* filter = static_cast<const RegisterMapFilter*>(view->model());
+    const auto* model = static_cast<const RegisterMapModel*>(filter->sourceModel());
+    if (const std::optional<TreeTag> tag = model->command(filter->mapToSource(index).row()))
+        Q_EMIT commandActivated(*tag);
+}
+
+void RegisterMapPane::exportShown() {
+    const bool registers = tabs_->currentWidget() == registers_;
+    Prompt& prompt = session_.prompt();
+    const auto chosen = prompt.chooseSaveFile({"Register Map (*.csv *.json);;CSV (*.csv);;JSON (*.json)",
+                                               "csv", registers ? "registers.csv" : "register-map.csv"});
+    if (!chosen)
+        return;
+    if (stale_ && !held_)
+        rebuild();
+    const RegisterMapModel& model = registers ? *registersModel_ : *valuesModel_;
+    const std::string problem = writeMapFile(*chosen, model.table(), model.warnings());
+    if (!problem.empty())
+        prompt.message("Register map export failed, reason: \"" + *chosen + "\": " + problem);
+}
+
+} // namespace korvan::gui
