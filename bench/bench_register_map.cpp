@@ -19,6 +19,8 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QSortFilterProxyModel>
+#include <QTableView>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -85,7 +87,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("values: %zu, registers: %d\n", values, pane.registersModel()->rowCount());
+    std::printf("values: %zu, registers: %d, warnings: %d\n", values, pane.registersModel()->rowCount(),
+                static_cast<int>(pane.valuesModel()->warnings().size()));
+    std::printf("sorted by column %d\n",
+                static_cast<QSortFilterProxyModel*>(pane.valuesView()->model())->sortColumn());
     print("hasMappingConflict (baseline):", baseline);
     print("buildRegisterMap:", map);
     print("Register Map pane rebuild:", rebuild);

@@ -5,22 +5,19 @@
 #include "mapping/RegisterMap.h"
 #include "mapping/RegisterMapModel.h"
 #include "mapping/RegisterMapTable.h"
-#include "model/CHartbus.h"
-#include "model/COrlaCommand.h"
-#include "model/COrlaNode.h"
 #include "shell/Session.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace korvan::gui {
 namespace {
@@ -28,20 +25,13 @@ namespace {
 constexpr int warningListLines = 4;
 constexpr const char* sizedProperty = "columnsSized";
 
-// The tree finds an item by its tag; the map's pointers name the project's own objects.
-std::optional<TreeTag> commandTag(const RegisterMapValue& value) {
-    if (value.command == nullptr)
-        return std::nullopt;
-    return TreeTag{TreeItemKind::Command, nullptr, const_cast<CHartbus*>(value.bus),
-                   const_cast<COrlaNode*>(value.node), const_cast<COrlaCommand*>(value.command)};
-}
-
 } // namespace
 
 RegisterMapPane::RegisterMapPane(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
     setObjectName(QStringLiteral("RegisterMapPane"));
-    valuesModel_ = new RegisterMapModel(this);
-    registersModel_ = new RegisterMapModel(this);
+    valuesModel_ = new RegisterMapModel(RegisterMapModel::View::Values, this);
+    registersModel_ = new RegisterMapModel(RegisterMapModel::View::Registers, this);
+    warningsModel_ = new RegisterMapWarnings(this);
     valuesFilter_ = new RegisterMapFilter(this);
     registersFilter_ = new RegisterMapFilter(this);
 
@@ -67,9 +57,11 @@ RegisterMapPane::RegisterMapPane(Session& session, QWidget* parent) : QWidget(pa
     tabs_->addTab(values_, QStringLiteral("Values"));
     tabs_->addTab(registers_, QStringLiteral("Registers"));
 
-    warnings_ = new QListWidget(this);
+    warnings_ = new QListView(this);
     warnings_->setAccessibleName(QStringLiteral("Register map warnings"));
-    warnings_->setWordWrap(true);
+    warnings_->setModel(warningsModel_);
+    warnings_->setUniformItemSizes(true);
+    warnings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     warnings_->setMaximumHeight(warnings_->fontMetrics().lineSpacing() * warningListLines +
                                 2 * warnings_->frameWidth() + 4);
 
@@ -134,29 +126,17 @@ void RegisterMapPane::showEvent(QShowEvent* event) {
 
 void RegisterMapPane::rebuild() {
     stale_ = false;
-    const RegisterMap map = buildRegisterMap(session_.product);
-    const std::vector<ValueAge> ages = valueAges(map, PollBudget::ofProduct(session_.product));
-    std::vector<std::optional<TreeTag>> valueCommands;
-    valueCommands.reserve(map.values.size());
-    for (const RegisterMapValue& value : map.values)
-        valueCommands.push_back(commandTag(value));
-    std::vector<std::optional<TreeTag>> registerCommands;
-    registerCommands.reserve(map.registers.size());
-    for (const RegisterMapRow& row : map.registers) {
-        const auto& uses = row.bytes[0].empty() ? row.bytes[1] : row.bytes[0];
-        registerCommands.push_back(uses.empty() ? std::nullopt : commandTag(map.values[uses.front().value]));
-    }
-    valuesModel_->setTable(valueTable(map, &ages), map.warnings, std::move(valueCommands));
-    registersModel_->setTable(registerTable(map), map.warnings, std::move(registerCommands));
-
-    warnings_->clear();
-    for (const std::string& warning : map.warnings)
-        warnings_->addItem(QString::fromStdString(warning));
-    warnings_->setVisible(!map.warnings.empty());
+    auto map = std::make_shared<const RegisterMap>(buildRegisterMap(session_.product));
+    auto ages = std::make_shared<const std::vector<ValueAge>>(
+        valueAges(*map, PollBudget::ofProduct(session_.product)));
+    valuesModel_->setMap(map, std::move(ages));
+    registersModel_->setMap(map, nullptr);
+    warningsModel_->setMap(map);
+    warnings_->setVisible(!map->warnings.empty());
     summary_->setText(QStringLiteral("%1 values, %2 registers, %3 warnings")
-                          .arg(map.values.size())
-                          .arg(map.registers.size())
-                          .arg(map.warnings.size()));
+                          .arg(map->values.size())
+                          .arg(map->registers.size())
+                          .arg(map->warnings.size()));
     // Columns are sized to the first rows shown; after that the engineer's widths stay.
     for (QTableView* view : {values_, registers_}) {
         if (view->property(sizedProperty).toBool() || view->model()->rowCount() == 0)

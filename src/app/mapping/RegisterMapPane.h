@@ -6,7 +6,7 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -16,6 +16,7 @@ namespace korvan::gui {
 
 class RegisterMapFilter;
 class RegisterMapModel;
+class RegisterMapWarnings;
 class Session;
 
 // The register map of the open project, as the PLC reads it: the tag list ("Values", with
@@ -40,7 +41,7 @@ public:
     [[nodiscard]] QTableView* valuesView() const { return values_; }
     [[nodiscard]] QTableView* registersView() const { return registers_; }
     [[nodiscard]] QLineEdit* filterEdit() const { return filter_; }
-    [[nodiscard]] QListWidget* warningList() const { return warnings_; }
+    [[nodiscard]] QListView* warningList() const { return warnings_; }
     [[nodiscard]] QPushButton* exportButton() const { return export_; }
     [[nodiscard]] RegisterMapModel* valuesModel() const { return valuesModel_; }
     [[nodiscard]] RegisterMapModel* registersModel() const { return registersModel_; }
@@ -67,7 +68,8 @@ private:
     RegisterMapFilter* registersFilter_ = nullptr;
     QLineEdit* filter_ = nullptr;
     QLabel* summary_ = nullptr;
-    QListWidget* warnings_ = nullptr;
+    QListView* warnings_ = nullptr;
+    RegisterMapWarnings* warningsModel_ = nullptr;
     QPushButton* export_ = nullptr;
     QTimer* rebuildTimer_ = nullptr;
     bool stale_ = true;

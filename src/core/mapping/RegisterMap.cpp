@@ -11,8 +11,8 @@
 #include "model/CProductTarn.h"
 
 #include <algorithm>
-#include <map>
-#include <numeric>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -20,12 +20,9 @@ namespace korvan {
 namespace {
 
 // Where each byte of one value came from, so that the raw view can name it.
-struct PendingValue {
-    RegisterMapValue value;
-    std::vector<std::string> byteTexts;
-    std::optional<FieldRef> field;
-    int segment = -1;
-};
+
+// A register swap's order of a 4-byte value's bytes in memory.
+constexpr std::array<int, 4> swappedOrder{2, 3, 0, 1};
 
 std::string commandTitle(const COrlaCommand& command) {
     const std::string_view description =
@@ -73,10 +70,30 @@ std::string rangeText(int first, int length) {
                        : std::to_string(first) + "-" + std::to_string(first + length - 1);
 }
 
-std::vector<int> inOrder(int length) {
-    std::vector<int> order(static_cast<std::size_t>(std::max(length, 0)));
-    std::iota(order.begin(), order.end(), 0);
-    return order;
+std::string orderName(int address, const int* order, int length) {
+    const bool odd = address % 2 != 0;
+    if (length == 1)
+        return odd ? "low byte" : "high byte";
+    if (length > 4)
+        return odd ? "in order, from a low byte" : "in order";
+    std::string name = odd ? "-" : "";
+    for (int i = 0; i < length; ++i) {
+        if (odd && i % 2 == 1)
+            name += ' ';
+        if (!odd && i > 0 && i % 2 == 0 && length % 2 != 0)
+            name += ' ';
+        name += static_cast<char>('A' + order[i]);
+    }
+    if ((odd ? length + 1 : length) % 2 != 0)
+        name += '-';
+    return name;
+}
+
+// The bytes of a value of at most four bytes as they come, or as a register swap lands them.
+constexpr std::array<int, 4> keptOrder{0, 1, 2, 3};
+
+std::string orderName(int address, int length, bool swapped) {
+    return orderName(address, swapped ? swappedOrder.data() : keptOrder.data(), length);
 }
 
 void place(RegisterMapValue& value, int address, int length) {
@@ -100,8 +117,9 @@ public:
         base_.nodeAddress = node.address();
         base_.commandNumber = static_cast<int>(command.commandNumber());
         base_.commandName = commandTitle(command);
-        owner_ = channel.busName() + " " + node.nodeName() + " " + command.commandName();
-        first_ = pending_.size();
+        owners_.push_back(channel.busName() + " " + node.nodeName() + " " + command.commandName());
+        base_.owner = owners_.size() - 1;
+        first_ = values_.size();
         addRequest(lists.send.front());
         if (!command.isAdvanced()) {
             addBasicReply(lists.receive.front());
@@ -112,14 +130,52 @@ public:
         linkUnits();
     }
 
+    // Stable: at one address the uses stay in value order. Memory addresses lie in a short
+    // range, so they are counted into place rather than compared.
+    static void sortByAddress(std::vector<std::pair<int, RegisterByteUse>>& bytes) {
+        if (bytes.empty())
+            return;
+        const auto [low, high] = std::minmax_element(
+            bytes.begin(), bytes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto span = static_cast<std::size_t>(static_cast<std::int64_t>(high->first) - low->first) + 1;
+        if (span > 4 * bytes.size() + 65536) {
+            std::stable_sort(bytes.begin(), bytes.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            return;
+        }
+        const int base = low->first;
+        std::vector<std::size_t> start(span + 1, 0);
+        for (const auto& entry : bytes)
+            ++start[static_cast<std::size_t>(entry.first - base) + 1];
+        for (std::size_t i = 1; i <= span; ++i)
+            start[i] += start[i - 1];
+        std::vector<std::pair<int, RegisterByteUse>> sorted(bytes.size());
+        for (const auto& entry : bytes)
+            sorted[start[static_cast<std::size_t>(entry.first - base)]++] = entry;
+        bytes = std::move(sorted);
+    }
+
+    void reserve(std::size_t values) {
+        values_.reserve(values);
+        fields_.reserve(values);
+    }
+
     RegisterMap finish() {
         RegisterMap map;
-        std::map<int, std::vector<RegisterByteUse>> bytes;
-        for (std::size_t v = 0; v < pending_.size(); ++v) {
-            const RegisterMapValue& value = pending_[v].value;
-            map.values.push_back(value);
+        map.owners = std::move(owners_);
+        map.values = std::move(values_);
+        std::size_t byteCount = 0;
+        for (const RegisterMapValue& value : map.values)
+            byteCount += static_cast<std::size_t>(std::max(value.length, 0));
+        // Every memory byte's uses, in address order and, at one address, in value order.
+        std::vector<std::pair<int, RegisterByteUse>> bytes;
+        bytes.reserve(byteCount);
+        for (std::size_t v = 0; v < map.values.size(); ++v) {
+            const RegisterMapValue& value = map.values[v];
             for (int i = 0; i < value.length; ++i)
-                bytes[value.address + i].push_back({v, pending_[v].byteTexts[static_cast<std::size_t>(i)]});
+                bytes.push_back(
+                    {value.address + i,
+                     {v, value.firstByte + (value.swapped ? swappedOrder[static_cast<std::size_t>(i)] : i)}});
             if (value.length > 1 && value.address % 2 != 0)
                 warn(map, {v},
                      value.channel + " node " + std::to_string(value.nodeAddress) + " " + value.commandName +
@@ -131,12 +187,22 @@ public:
         }
         for (const auto& [value, text] : carried_)
             warn(map, value ? std::vector<std::size_t>{*value} : std::vector<std::size_t>{}, text);
-        for (const auto& [address, uses] : bytes) {
+        sortByAddress(bytes);
+        map.registers.reserve(bytes.size());
+        for (std::size_t at = 0; at < bytes.size();) {
+            const int address = bytes[at].first;
+            std::size_t end = at;
+            while (end < bytes.size() && bytes[end].first == address)
+                ++end;
             const int number = address >= 0 ? address / 2 : (address - 1) / 2;
             if (map.registers.empty() || map.registers.back().number != number)
                 map.registers.push_back({number, number * 2, {}, false, {}});
             RegisterMapRow& row = map.registers.back();
-            row.bytes[address == row.highAddress ? 0 : 1] = uses;
+            std::vector<RegisterByteUse>& uses = row.bytes[address == row.highAddress ? 0 : 1];
+            uses.reserve(end - at);
+            for (std::size_t i = at; i < end; ++i)
+                uses.push_back(bytes[i].second);
+            at = end;
             if (uses.size() > 1) {
                 row.conflict = true;
                 std::vector<std::size_t> values;
@@ -144,20 +210,22 @@ public:
                     values.push_back(use.value);
                 warn(map, values,
                      "memory " + std::to_string(address) + " (register " + std::to_string(number) +
-                         ") is used twice: " + uses[0].text + " and " + uses[1].text,
+                         ") is used twice: " + byteUseText(map, uses[0]) + " and " +
+                         byteUseText(map, uses[1]),
                      &row);
             }
         }
+        map.registers.shrink_to_fit();
         for (RegisterMapRow& row : map.registers) {
             if (row.conflict || row.bytes[0].empty() || row.bytes[1].empty())
                 continue;
-            const std::size_t highValue = row.bytes[0].front().value;
-            const std::size_t lowValue = row.bytes[1].front().value;
-            if (pending_[highValue].value.command != pending_[lowValue].value.command)
-                warn(map, {highValue, lowValue},
+            const RegisterByteUse& high = row.bytes[0].front();
+            const RegisterByteUse& low = row.bytes[1].front();
+            if (map.values[high.value].command != map.values[low.value].command)
+                warn(map, {high.value, low.value},
                      "register " + std::to_string(row.number) +
-                         " holds data of two commands: " + row.bytes[0].front().text + " in its high byte, " +
-                         row.bytes[1].front().text + " in its low byte",
+                         " holds data of two commands: " + byteUseText(map, high) + " in its high byte, " +
+                         byteUseText(map, low) + " in its low byte",
                      &row);
         }
         return map;
@@ -179,25 +247,18 @@ private:
             row->warnings.push_back(index);
     }
 
-    void push(RegisterMapValue value, std::vector<std::string> texts, std::optional<FieldRef> field = {},
-              int segment = -1) {
-        pending_.push_back({std::move(value), std::move(texts), field, segment});
-    }
-
     void addRequest(const MemoryRange& range) {
         if (range.length <= 0)
             return;
-        RegisterMapValue value = base_;
+        RegisterMapValue& value = values_.emplace_back(base_);
         value.memory = RegisterMapValue::Memory::Send;
         value.field = "Request data";
         value.byteRange = rangeText(0, range.length);
         place(value, range.start, range.length);
         value.dataType = "bytes";
-        value.byteOrder = byteOrderName(range.start, inOrder(range.length));
-        std::vector<std::string> texts;
-        for (int i = 0; i < range.length; ++i)
-            texts.push_back(owner_ + " request byte " + std::to_string(i));
-        push(std::move(value), std::move(texts));
+        value.byteOrder = orderName(range.start, range.length, false);
+        value.bytes = RegisterMapValue::Bytes::Request;
+        fields_.emplace_back();
     }
 
     // The data bytes of the reply as received, from data byte 0 (the status bytes are not
@@ -210,16 +271,14 @@ private:
         const int number = base_.commandNumber;
         const auto addPart = [&](std::string field, std::string byteRange, int dataStart, int partLength,
                                  std::string dataType, std::optional<FieldRef> ref) {
-            RegisterMapValue value = base_;
+            RegisterMapValue& value = values_.emplace_back(base_);
             value.field = std::move(field);
             value.byteRange = std::move(byteRange);
             place(value, range.start + dataStart, partLength);
             value.dataType = std::move(dataType);
-            value.byteOrder = byteOrderName(value.address, inOrder(partLength));
-            std::vector<std::string> texts;
-            for (int i = 0; i < partLength; ++i)
-                texts.push_back(owner_ + " data byte " + std::to_string(dataStart + i));
-            push(std::move(value), std::move(texts), ref);
+            value.byteOrder = orderName(value.address, partLength, false);
+            value.firstByte = dataStart;
+            fields_.push_back(ref);
         };
         int covered = 0;
         for (int i = 0; i < catalogue.fieldCount(number); ++i) {
@@ -244,31 +303,26 @@ private:
         const int segment = static_cast<int>(index) + 1;
         if (offset < 0 || offset > LastSegmentOffset)
             carried_.emplace_back(
-                range.length > 0 ? std::optional<std::size_t>(pending_.size()) : std::nullopt,
-                owner_ + " segment " + std::to_string(segment) + " starts at response byte " +
+                range.length > 0 ? std::optional<std::size_t>(values_.size()) : std::nullopt,
+                owners_.back() + " segment " + std::to_string(segment) + " starts at response byte " +
                     std::to_string(offset) + ", which the download cannot carry (at most " +
                     std::to_string(LastSegmentOffset) + ")");
         if (range.length <= 0)
             return;
         const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
         const int number = base_.commandNumber;
-        RegisterMapValue value = base_;
+        RegisterMapValue& value = values_.emplace_back(base_);
         place(value, range.start, range.length);
-        std::vector<int> order = inOrder(range.length);
         // Register swap exchanges the two registers of a 4-byte value: a big-endian float
         // ABCD reaches the PLC as CDAB, the word order most PLCs read floats in.
-        if (record->segmentSwap() && range.length == 4)
-            order = {2, 3, 0, 1};
-        std::vector<std::string> texts;
+        value.swapped = record->segmentSwap() && range.length == 4;
         std::optional<FieldRef> ref;
         if (offset == StatusEntryStartByte) {
             ref = FieldRef::status();
             value.field = std::string(CommandStatusLabel);
             value.byteRange = std::string(CommandStatusLabel);
             value.dataType = range.length == StatusEntryLength ? "command status" : "bytes";
-            for (int i = 0; i < range.length; ++i)
-                texts.push_back(owner_ + " status byte " +
-                                std::to_string(order[static_cast<std::size_t>(i)]));
+            value.bytes = RegisterMapValue::Bytes::Status;
         } else {
             ref = catalogue.findFieldByStart(number, offset);
             const HartFieldInfo* field = ref && !ref->isStatus() ? &catalogue.entry(number, *ref) : nullptr;
@@ -276,71 +330,73 @@ private:
             value.byteRange = field && field->length == range.length ? std::string(field->rangeText)
                                                                      : rangeText(offset, range.length);
             value.dataType = field ? dataTypeOf(number, *field, range.length) : "bytes";
-            for (int i = 0; i < range.length; ++i)
-                texts.push_back(owner_ + " data byte " +
-                                std::to_string(offset + order[static_cast<std::size_t>(i)]));
+            value.firstByte = offset;
             if (!field)
                 ref.reset();
         }
-        value.byteOrder = byteOrderName(range.start, order);
-        push(std::move(value), std::move(texts), ref, segment);
+        value.byteOrder = orderName(range.start, range.length, value.swapped);
+        fields_.push_back(ref);
     }
 
     // A float's unit code is the one-byte units field just before it in the reply.
     void linkUnits() {
         const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
-        for (std::size_t v = first_; v < pending_.size(); ++v) {
-            PendingValue& value = pending_[v];
-            if (value.value.dataType != "IEEE 754 float" || !value.field || value.field->index < 1)
+        for (std::size_t v = first_; v < values_.size(); ++v) {
+            RegisterMapValue& value = values_[v];
+            const std::optional<FieldRef>& field = fields_[v];
+            if (value.dataType != "IEEE 754 float" || !field || field->index < 1)
                 continue;
-            const int unitIndex = value.field->index - 1;
-            if (!isUnitCode(catalogue.fieldAt(value.value.commandNumber, unitIndex)))
+            const int unitIndex = field->index - 1;
+            if (!isUnitCode(catalogue.fieldAt(value.commandNumber, unitIndex)))
                 continue;
-            for (std::size_t u = first_; u < pending_.size(); ++u) {
-                const PendingValue& unit = pending_[u];
-                if (unit.value.memory != RegisterMapValue::Memory::Receive || !unit.field ||
-                    unit.field->index != unitIndex || unit.value.length != 1)
+            for (std::size_t u = first_; u < values_.size(); ++u) {
+                const RegisterMapValue& unit = values_[u];
+                if (unit.memory != RegisterMapValue::Memory::Receive || !fields_[u] ||
+                    fields_[u]->index != unitIndex || unit.length != 1)
                     continue;
-                value.value.unit = "unit code at memory " + std::to_string(unit.value.address) +
-                                   " (register " + std::to_string(unit.value.firstRegister) +
-                                   (unit.value.address % 2 == 0 ? " high byte)" : " low byte)");
+                value.unit = "unit code at memory " + std::to_string(unit.address) + " (register " +
+                             std::to_string(unit.firstRegister) +
+                             (unit.address % 2 == 0 ? " high byte)" : " low byte)");
                 break;
             }
         }
     }
 
     RegisterMapValue base_;
-    std::string owner_;
+    std::vector<std::string> owners_;
     std::size_t first_ = 0;
-    std::vector<PendingValue> pending_;
+    std::vector<RegisterMapValue> values_;
+    // The catalogue field of each value, when it is one.
+    std::vector<std::optional<FieldRef>> fields_;
     // A segment the download would not carry, and its value when it has one.
     std::vector<std::pair<std::optional<std::size_t>, std::string>> carried_;
 };
 
 } // namespace
 
+std::string byteUseText(const RegisterMap& map, const RegisterByteUse& use) {
+    const RegisterMapValue& value = map.values.at(use.value);
+    const char* kind = value.bytes == RegisterMapValue::Bytes::Request  ? " request byte "
+                       : value.bytes == RegisterMapValue::Bytes::Status ? " status byte "
+                                                                        : " data byte ";
+    return map.owners.at(value.owner) + kind + std::to_string(use.byte);
+}
+
 std::string byteOrderName(int address, const std::vector<int>& order) {
-    const int length = static_cast<int>(order.size());
-    const bool odd = address % 2 != 0;
-    if (length == 1)
-        return odd ? "low byte" : "high byte";
-    if (length > 4)
-        return odd ? "in order, from a low byte" : "in order";
-    std::string name = odd ? "-" : "";
-    for (int i = 0; i < length; ++i) {
-        if (odd && i % 2 == 1)
-            name += ' ';
-        if (!odd && i > 0 && i % 2 == 0 && length % 2 != 0)
-            name += ' ';
-        name += static_cast<char>('A' + order[static_cast<std::size_t>(i)]);
-    }
-    if ((odd ? length + 1 : length) % 2 != 0)
-        name += '-';
-    return name;
+    return orderName(address, order.data(), static_cast<int>(order.size()));
 }
 
 RegisterMap buildRegisterMap(const CProductTarn& product) {
     Builder builder;
+    // Room for every value at once: the largest project has some twenty thousand.
+    std::size_t expected = 0;
+    forEachMappedCommand(product, [&](const CHartbus&, const COrlaNode&, const COrlaCommand& command) {
+        expected += 2 + static_cast<std::size_t>(command.isAdvanced()
+                                                     ? command.segmentCount()
+                                                     : HartCommandCatalogue::instance().fieldCount(
+                                                           static_cast<int>(command.commandNumber())));
+    });
+    builder.reserve(expected);
     forEachMappedCommand(product, [&](const CHartbus& channel, const COrlaNode& node, const COrlaCommand& command) {
         builder.addCommand(channel, node, command);
     });

@@ -37,12 +37,20 @@ struct RegisterMapValue {
     std::string unit;
     // The warnings that concern this value, as indices into RegisterMap::warnings.
     std::vector<std::size_t> warnings;
+    // How the raw view names the value's bytes: the command (an index into
+    // RegisterMap::owners), what its bytes are numbered in, the number of the value's first
+    // byte, and whether a register swap lands them as C D A B.
+    enum class Bytes { Request, Data, Status };
+    Bytes bytes = Bytes::Data;
+    std::size_t owner = 0;
+    int firstByte = 0;
+    bool swapped = false;
 };
 
 // One memory byte's use: which byte of which command's reply or request it holds.
 struct RegisterByteUse {
     std::size_t value = 0; // index into RegisterMap::values
-    std::string text;
+    int byte = 0;          // the reply data, status or request byte it holds
 };
 
 // One Modbus register as the gateway exposes it: the even memory byte is its high byte.
@@ -60,7 +68,12 @@ struct RegisterMap {
     // Used registers only, in register order.
     std::vector<RegisterMapRow> registers;
     std::vector<std::string> warnings;
+    // "Channel1 Node(0) Command ID3": each command by the name the raw view gives its bytes.
+    std::vector<std::string> owners;
 };
+
+// "Channel1 Node(0) Command ID3 data byte 7": which byte of which command a memory byte holds.
+[[nodiscard]] std::string byteUseText(const RegisterMap& map, const RegisterByteUse& use);
 
 // The Modbus side of the project: every command of every HART channel's current network mode,
 // the ranges taken as the mapping collection takes them. Reading it changes nothing.

@@ -15,12 +15,14 @@
 namespace korvan {
 namespace {
 
-std::string joinUses(const std::vector<RegisterByteUse>& uses) {
+std::string joinUses(const RegisterMap& map, const std::vector<RegisterByteUse>& uses) {
     std::string text;
     for (const RegisterByteUse& use : uses)
-        text += (text.empty() ? "" : " | ") + use.text;
+        text += (text.empty() ? "" : " | ") + byteUseText(map, use);
     return text.empty() ? "-" : text;
 }
+
+constexpr std::size_t valueColumns = 13;
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
@@ -85,31 +87,90 @@ std::vector<ValueAge> valueAges(const RegisterMap& map, const std::vector<Channe
     return ages;
 }
 
+std::vector<std::string> valueHeader(bool withAge) {
+    std::vector<std::string> header{"Channel", "Node",     "Command",   "Name", "Field", "Bytes", "Memory",
+                                    "Length",  "Register", "Registers", "Type", "Order", "Unit"};
+    if (withAge)
+        header.emplace_back("Worst age");
+    return header;
+}
+
+std::string valueCell(const RegisterMapValue& value, std::size_t column, const ValueAge* age) {
+    switch (column) {
+    case 0:
+        return value.channel;
+    case 1:
+        return std::to_string(value.nodeAddress);
+    case 2:
+        return std::to_string(value.commandNumber);
+    case 3:
+        return value.commandName;
+    case 4:
+        return value.memory == RegisterMapValue::Memory::Send ? "Request data" : value.field;
+    case 5:
+        return value.byteRange;
+    case 6:
+        return std::to_string(value.address);
+    case 7:
+        return std::to_string(value.length);
+    case 8:
+        return std::to_string(value.firstRegister);
+    case 9:
+        return std::to_string(value.registerCount);
+    case 10:
+        return value.dataType;
+    case 11:
+        return value.byteOrder;
+    case 12:
+        return value.unit;
+    case valueColumns:
+        return age != nullptr ? age->text : std::string();
+    default:
+        return {};
+    }
+}
+
+std::vector<std::string> registerHeader() {
+    return {"Register", "Memory", "High byte", "Low byte", "Conflict"};
+}
+
+std::string registerCell(const RegisterMap& map, const RegisterMapRow& row, std::size_t column) {
+    switch (column) {
+    case 0:
+        return std::to_string(row.number);
+    case 1:
+        return std::to_string(row.highAddress) + "-" + std::to_string(row.highAddress + 1);
+    case 2:
+        return joinUses(map, row.bytes[0]);
+    case 3:
+        return joinUses(map, row.bytes[1]);
+    case 4:
+        return row.conflict ? "conflict" : "";
+    default:
+        return {};
+    }
+}
+
+std::vector<std::size_t> valueNumberColumns() {
+    return {1, 2, 6, 7, 8, 9};
+}
+
+std::vector<std::size_t> registerNumberColumns() {
+    return {0};
+}
+
 MapTable valueTable(const RegisterMap& map, const std::vector<ValueAge>* ages) {
     MapTable table;
-    table.header = {"Channel", "Node",     "Command",   "Name", "Field", "Bytes", "Memory",
-                    "Length",  "Register", "Registers", "Type", "Order", "Unit"};
-    table.numberColumns = {1, 2, 6, 7, 8, 9};
-    if (ages != nullptr)
-        table.header.emplace_back("Worst age");
+    table.header = valueHeader(ages != nullptr);
+    table.numberColumns = valueNumberColumns();
+    static const ValueAge unknown{std::nullopt, "-"};
     for (std::size_t v = 0; v < map.values.size(); ++v) {
         const RegisterMapValue& value = map.values[v];
-        std::vector<std::string> row{value.channel,
-                                     std::to_string(value.nodeAddress),
-                                     std::to_string(value.commandNumber),
-                                     value.commandName,
-                                     value.memory == RegisterMapValue::Memory::Send ? "Request data"
-                                                                                    : value.field,
-                                     value.byteRange,
-                                     std::to_string(value.address),
-                                     std::to_string(value.length),
-                                     std::to_string(value.firstRegister),
-                                     std::to_string(value.registerCount),
-                                     value.dataType,
-                                     value.byteOrder,
-                                     value.unit};
-        if (ages != nullptr)
-            row.push_back(v < ages->size() ? (*ages)[v].text : std::string("-"));
+        const ValueAge* age = ages == nullptr ? nullptr : v < ages->size() ? &(*ages)[v] : &unknown;
+        std::vector<std::string> row;
+        row.reserve(table.header.size());
+        for (std::size_t c = 0; c < table.header.size(); ++c)
+            row.push_back(valueCell(value, c, age));
         table.rows.push_back(std::move(row));
         table.rowWarnings.push_back(value.warnings);
     }
@@ -118,13 +179,13 @@ MapTable valueTable(const RegisterMap& map, const std::vector<ValueAge>* ages) {
 
 MapTable registerTable(const RegisterMap& map) {
     MapTable table;
-    table.header = {"Register", "Memory", "High byte", "Low byte", "Conflict"};
-    table.numberColumns = {0};
+    table.header = registerHeader();
+    table.numberColumns = registerNumberColumns();
     for (const RegisterMapRow& row : map.registers) {
-        table.rows.push_back({std::to_string(row.number),
-                              std::to_string(row.highAddress) + "-" + std::to_string(row.highAddress + 1),
-                              joinUses(row.bytes[0]), joinUses(row.bytes[1]),
-                              row.conflict ? "conflict" : ""});
+        std::vector<std::string> cells;
+        for (std::size_t c = 0; c < table.header.size(); ++c)
+            cells.push_back(registerCell(map, row, c));
+        table.rows.push_back(std::move(cells));
         table.rowWarnings.push_back(row.warnings);
     }
     return table;

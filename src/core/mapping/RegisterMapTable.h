@@ -33,6 +33,17 @@ struct MapTable {
     std::vector<std::vector<std::size_t>> rowWarnings;
 };
 
+// The columns of the tag list, with "Worst age" last when `withAge`, and one cell of a
+// value's row; `age` is the value's age, nothing without the age column.
+[[nodiscard]] std::vector<std::string> valueHeader(bool withAge);
+[[nodiscard]] std::string valueCell(const RegisterMapValue& value, std::size_t column, const ValueAge* age);
+// The columns of the raw view, and one cell of a register's row.
+[[nodiscard]] std::vector<std::string> registerHeader();
+[[nodiscard]] std::string registerCell(const RegisterMap& map, const RegisterMapRow& row, std::size_t column);
+// The columns that hold whole numbers.
+[[nodiscard]] std::vector<std::size_t> valueNumberColumns();
+[[nodiscard]] std::vector<std::size_t> registerNumberColumns();
+
 // The tag list, one row per value; with `ages` (one per value) a last column "Worst age".
 [[nodiscard]] MapTable valueTable(const RegisterMap& map, const std::vector<ValueAge>* ages = nullptr);
 // The raw view, one row per used register.

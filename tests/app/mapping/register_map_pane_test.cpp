@@ -19,7 +19,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(values.headerData(13, Qt::Horizontal).toString(), QStringLiteral("Worst age"));
         QCOMPARE(w.cell(values, 0, 13), QStringLiteral("1537 ms"));
         // The template's floats at 5 and 15 straddle registers: both rows are marked.
-        QCOMPARE(w.pane().warningList()->count(), 2);
+        QCOMPARE(w.pane().warningList()->model()->rowCount(), 2);
         QCOMPARE(w.cell(values, 2, fieldColumn), QStringLiteral("Primary Variable"));
         QVERIFY(w.pane().valuesModel()->hasWarning(2));
         QVERIFY(!w.pane().valuesModel()->hasWarning(0));
@@ -118,11 +118,11 @@ private Q_SLOTS:
             QStringLiteral("1"));
         QTRY_COMPARE(w.cell(values, 0, memoryColumn), QStringLiteral("1"));
         QVERIFY(w.pane().valuesModel()->hasWarning(0));
-        QCOMPARE(w.pane().warningList()->count(), 3);
+        QCOMPARE(w.pane().warningList()->model()->rowCount(), 3);
 
         w.fixture.actions().undo->trigger();
         QTRY_COMPARE(w.cell(values, 0, memoryColumn), QStringLiteral("0"));
-        QCOMPARE(w.pane().warningList()->count(), 2);
+        QCOMPARE(w.pane().warningList()->model()->rowCount(), 2);
     }
 
     void filtersAndSortsLikeTheCore() {

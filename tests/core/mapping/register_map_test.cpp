@@ -129,8 +129,8 @@ TEST_F(RegisterMapTest, BasicCommandListsEachFieldThatFits) {
     EXPECT_TRUE(anyContains(map.warnings, "starts at the odd memory address 11"));
     ASSERT_EQ(map.registers.size(), 3u);
     EXPECT_EQ(map.registers[0].number, 5);
-    EXPECT_EQ(map.registers[0].bytes[0].front().text, "Channel1 Node(0) Command ID1 data byte 0");
-    EXPECT_EQ(map.registers[0].bytes[1].front().text, "Channel1 Node(0) Command ID1 data byte 1");
+    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[0].front()), "Channel1 Node(0) Command ID1 data byte 0");
+    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[1].front()), "Channel1 Node(0) Command ID1 data byte 1");
     EXPECT_TRUE(map.registers[2].bytes[1].empty()); // memory 15 is nobody's
 }
 
@@ -168,7 +168,7 @@ TEST_F(RegisterMapTest, AdvancedSegmentsCarryTheirSwapAndTheStatusSegment) {
     const auto high = std::find_if(map.registers.begin(), map.registers.end(),
                                    [](const RegisterMapRow& r) { return r.number == 50; });
     ASSERT_NE(high, map.registers.end());
-    EXPECT_EQ(high->bytes[0].front().text, "Channel1 Node(0) Command ID3 data byte 7");
+    EXPECT_EQ(byteUseText(map, high->bytes[0].front()), "Channel1 Node(0) Command ID3 data byte 7");
     EXPECT_TRUE(map.warnings.empty()) << map.warnings.front();
 }
 
