@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -60,16 +61,28 @@ RegisterMapPane::RegisterMapPane(Session& session, QWidget* parent) : QWidget(pa
     warnings_ = new QListView(this);
     warnings_->setAccessibleName(QStringLiteral("Register map warnings"));
     warnings_->setModel(warningsModel_);
+    // One line a warning, cut at the pane's edge, the whole text as its tooltip: the largest
+    // projects have thousands, which wrapped lines would have to measure at every rebuild.
     warnings_->setUniformItemSizes(true);
+    warnings_->setTextElideMode(Qt::ElideRight);
+    warnings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     warnings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    warnings_->setMaximumHeight(warnings_->fontMetrics().lineSpacing() * warningListLines +
-                                2 * warnings_->frameWidth() + 4);
+
+    // The warnings beneath the views, as tall as the engineer drags them.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(tabs_);
+    split->addWidget(warnings_);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    const int warningsHeight =
+        warnings_->fontMetrics().lineSpacing() * warningListLines + 2 * warnings_->frameWidth() + 4;
+    split->setSizes({3 * warningsHeight, warningsHeight});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(bar);
-    layout->addWidget(tabs_, 1);
-    layout->addWidget(warnings_);
+    layout->addWidget(split, 1);
 
     rebuildTimer_ = new QTimer(this);
     rebuildTimer_->setSingleShot(true);

@@ -132,8 +132,13 @@ void CMainFrame::buildPanes() {
     // The tree pane reaches down to the window's bottom; the bottom pane spans the grid.
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     resizeDocks({treeDock_}, {treePaneWidth}, Qt::Horizontal);
-    resizeDocks({registerMapDock_, bottomDock_}, {registerMapPaneHeight, bottomPaneHeight}, Qt::Vertical);
+    resizeDocks({bottomDock_}, {bottomPaneHeight}, Qt::Vertical);
     registerMapDock_->hide();
+    // Shown from the View menu, the map takes its height from the bottom pane and the grid.
+    connect(registerMapDock_->toggleViewAction(), &QAction::triggered, this, [this](bool shown) {
+        if (shown && !registerMapDock_->isFloating())
+            resizeDocks({registerMapDock_, bottomDock_}, {registerMapPaneHeight, bottomPaneHeight}, Qt::Vertical);
+    });
 }
 
 QAction* CMainFrame::registerMapAction() const {
