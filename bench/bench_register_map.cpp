@@ -19,8 +19,6 @@
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
-#include <QSortFilterProxyModel>
-#include <QTableView>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -89,8 +87,6 @@ int main(int argc, char** argv) {
 
     std::printf("values: %zu, registers: %d, warnings: %d\n", values, pane.registersModel()->rowCount(),
                 static_cast<int>(pane.valuesModel()->warnings().size()));
-    std::printf("sorted by column %d\n",
-                static_cast<QSortFilterProxyModel*>(pane.valuesView()->model())->sortColumn());
     print("hasMappingConflict (baseline):", baseline);
     print("buildRegisterMap:", map);
     print("Register Map pane rebuild:", rebuild);
