@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -123,6 +124,34 @@ private Q_SLOTS:
         w.fixture.actions().undo->trigger();
         QTRY_COMPARE(w.cell(values, 0, memoryColumn), QStringLiteral("0"));
         QCOMPARE(w.pane().warningList()->model()->rowCount(), 2);
+    }
+
+    // Many changes in one turn of the event loop cost one rebuild; a hidden pane, or one held
+    // while a transfer rewrites the project, rebuilds when it is shown or released.
+    void rebuildsOncePerTurnAndOnlyWhenItMayReadTheProject() {
+        Window w;
+        QTRY_COMPARE(w.pane().valuesModel()->rowCount(), 9);
+        QSignalSpy resets(w.pane().valuesModel(), &QAbstractItemModel::modelReset);
+        for (int i = 0; i < 3; ++i)
+            w.pane().scheduleRebuild();
+        QTRY_COMPARE(resets.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count(), 1);
+
+        w.pane().hold(true);
+        w.pane().scheduleRebuild();
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count(), 1);
+        w.pane().hold(false);
+        QTRY_COMPARE(resets.count(), 2);
+
+        w.fixture.window->registerMapAction()->trigger();
+        QVERIFY(!w.fixture.window->registerMapDock()->isVisible());
+        w.pane().scheduleRebuild();
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count(), 2);
+        w.fixture.window->registerMapAction()->trigger();
+        QTRY_COMPARE(resets.count(), 3);
     }
 
     void filtersAndSortsLikeTheCore() {
