@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -66,8 +67,9 @@ std::string dataTypeOf(int command, const HartFieldInfo& field, int length) {
 }
 
 std::string rangeText(int first, int length) {
-    return length == 1 ? std::to_string(first)
-                       : std::to_string(first) + "-" + std::to_string(first + length - 1);
+    return length == 1
+               ? std::to_string(first)
+               : std::to_string(first) + "-" + std::to_string(static_cast<std::int64_t>(first) + length - 1);
 }
 
 std::string orderName(int address, const int* order, int length) {
@@ -96,11 +98,23 @@ std::string orderName(int address, int length, bool swapped) {
     return orderName(address, swapped ? swappedOrder.data() : keptOrder.data(), length);
 }
 
+// The register of a memory address, rounding down below zero too.
+int registerOf(int address) {
+    return static_cast<int>(address >= 0 ? address / 2 : (static_cast<std::int64_t>(address) - 1) / 2);
+}
+
+// A project file may hold any address: bytes beyond the largest address there can be are left out.
+int lengthThatFits(int address, int length) {
+    return static_cast<int>(std::min<std::int64_t>(
+        length, static_cast<std::int64_t>(std::numeric_limits<int>::max()) - address + 1));
+}
+
 void place(RegisterMapValue& value, int address, int length) {
+    length = lengthThatFits(address, length);
     value.address = address;
     value.length = length;
-    value.firstRegister = address >= 0 ? address / 2 : (address - 1) / 2;
-    value.registerCount = length > 0 ? (address + length - 1) / 2 - value.firstRegister + 1 : 0;
+    value.firstRegister = registerOf(address);
+    value.registerCount = length > 0 ? registerOf(address + (length - 1)) - value.firstRegister + 1 : 0;
 }
 
 class Builder {
@@ -173,9 +187,9 @@ public:
         for (std::size_t v = 0; v < map.values.size(); ++v) {
             const RegisterMapValue& value = map.values[v];
             for (int i = 0; i < value.length; ++i)
-                bytes.push_back(
-                    {value.address + i,
-                     {v, value.firstByte + (value.swapped ? swappedOrder[static_cast<std::size_t>(i)] : i)}});
+                bytes.push_back({value.address + i,
+                                 {v, static_cast<std::int64_t>(value.firstByte) +
+                                         (value.swapped ? swappedOrder[static_cast<std::size_t>(i)] : i)}});
             if (value.length > 1 && value.address % 2 != 0)
                 warn(map, {v},
                      value.channel + " node " + std::to_string(value.nodeAddress) + " " + value.commandName +
@@ -194,7 +208,7 @@ public:
             std::size_t end = at;
             while (end < bytes.size() && bytes[end].first == address)
                 ++end;
-            const int number = address >= 0 ? address / 2 : (address - 1) / 2;
+            const int number = registerOf(address);
             if (map.registers.empty() || map.registers.back().number != number)
                 map.registers.push_back({number, number * 2, {}, false, {}});
             RegisterMapRow& row = map.registers.back();
@@ -256,7 +270,7 @@ private:
         value.byteRange = rangeText(0, range.length);
         place(value, range.start, range.length);
         value.dataType = "bytes";
-        value.byteOrder = orderName(range.start, range.length, false);
+        value.byteOrder = orderName(value.address, value.length, false);
         value.bytes = RegisterMapValue::Bytes::Request;
         fields_.emplace_back();
     }
@@ -264,7 +278,7 @@ private:
     // The data bytes of the reply as received, from data byte 0 (the status bytes are not
     // kept in Basic), cut at the received length.
     void addBasicReply(const MemoryRange& range) {
-        const int length = range.length;
+        const int length = lengthThatFits(range.start, range.length);
         if (length <= 0)
             return;
         const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
@@ -315,7 +329,7 @@ private:
         place(value, range.start, range.length);
         // Register swap exchanges the two registers of a 4-byte value: a big-endian float
         // ABCD reaches the PLC as CDAB, the word order most PLCs read floats in.
-        value.swapped = record->segmentSwap() && range.length == 4;
+        value.swapped = record->segmentSwap() && value.length == 4;
         std::optional<FieldRef> ref;
         if (offset == StatusEntryStartByte) {
             ref = FieldRef::status();
@@ -334,7 +348,7 @@ private:
             if (!field)
                 ref.reset();
         }
-        value.byteOrder = orderName(range.start, range.length, value.swapped);
+        value.byteOrder = orderName(value.address, value.length, value.swapped);
         fields_.push_back(ref);
     }
 

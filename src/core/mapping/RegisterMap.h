@@ -50,7 +50,7 @@ struct RegisterMapValue {
 // One memory byte's use: which byte of which command's reply or request it holds.
 struct RegisterByteUse {
     std::size_t value = 0; // index into RegisterMap::values
-    int byte = 0;          // the reply data, status or request byte it holds
+    std::int64_t byte = 0; // the reply data, status or request byte it holds
 };
 
 // One Modbus register as the gateway exposes it: the even memory byte is its high byte.

@@ -9,6 +9,7 @@
 #include "model/CommandItems.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -99,6 +100,30 @@ TEST_F(RegisterMapTableTest, WarningsMarkTheRowsTheyConcern) {
     EXPECT_EQ(warningsOf(values, 2), Strings{floatWarnings[1]});
     for (std::size_t r = 0; r < registers.rows.size(); ++r)
         EXPECT_EQ(!registers.rowWarnings[r].empty(), registers.rows[r][0] == "2") << registers.rows[r][0];
+}
+
+// A project file may carry any address; the map keeps what fits in the address range and
+// rounds registers down below zero, without overflowing.
+TEST_F(RegisterMapTableTest, AddressesAtTheEndsOfTheRangeStayInIt) {
+    COrlaCommand* request = add(0, 48, 0, 0);
+    request->itemAt(SendMemoryStart)->setValue("2147483646");
+    request->itemAt(SendLengthBytes)->setValue("7");
+    COrlaCommand* reply = add(0, 1, 0, 5);
+    reply->itemAt(ReceiveMemoryStart)->setValue("-2147483648");
+    const RegisterMap map = buildRegisterMap(product);
+    const auto found = std::find_if(map.values.begin(), map.values.end(), [](const RegisterMapValue& v) {
+        return v.memory == RegisterMapValue::Memory::Send;
+    });
+    ASSERT_NE(found, map.values.end());
+    EXPECT_EQ(found->address, 2147483646);
+    EXPECT_EQ(found->length, 2);
+    EXPECT_EQ(found->firstRegister, 1073741823);
+    EXPECT_EQ(found->registerCount, 1);
+    ASSERT_FALSE(map.registers.empty());
+    EXPECT_EQ(map.registers.front().number, -1073741824);
+    EXPECT_EQ(map.registers.front().highAddress, -2147483648LL);
+    EXPECT_EQ(map.registers.back().number, 1073741823);
+    EXPECT_FALSE(registerTable(map).rows.empty());
 }
 
 TEST(RegisterMapTableRules, FilterMatchesAnyCellRegardlessOfCase) {
