@@ -104,7 +104,12 @@ std::vector<std::string> tsharkDescriptions(const std::string& capture, std::str
                                       {"-n", "-X", "lua_script:" + binDir + "/korvan.lua", "-r", capture,
                                        "-T", "fields", "-e", "korvan.line"},
                                       60);
-    errors = run.err + (run.exitStatus == 0 ? "" : "exit " + std::to_string(run.exitStatus));
+    // tshark's own notice when run by root is no error of the dissector.
+    std::istringstream err(run.err);
+    errors = run.exitStatus == 0 ? "" : "exit " + std::to_string(run.exitStatus) + "\n";
+    for (std::string line; std::getline(err, line);)
+        if (line.rfind("Running as user", 0) != 0)
+            errors += line + "\n";
     std::vector<std::string> lines;
     std::istringstream text(run.out);
     std::string line;
@@ -183,6 +188,32 @@ TEST(CliTrace, DownloadAndUploadOverAPseudoTerminal) {
                  {join(link, {"upload", "-o", dir.file("up.xml")}), 0},
                  {join(link, {"diagnose", "--channel", "1"}), 0}},
                 true);
+}
+
+TEST(CliTrace, AWrongChecksumIsFlaggedByTheCoreAndByTshark) {
+    SimProcess sim({"--model", "vela-3h-tcp", "--bad-checksum-at", "3"});
+    ASSERT_TRUE(sim.ready());
+    const test::TempDir dir;
+    const std::string capturePath = dir.file("bad.pcap");
+    const auto run =
+        runKorvanctl(join(join({"--trace", capturePath, "--model", "vela-3h-tcp"}, sim.tcpLink()),
+                          {"download", binDir + "/Vela-3H-TCP.ini"}));
+    EXPECT_EQ(run.exitStatus, 3) << run.err;
+    const test::Capture capture = test::readCapture(capturePath);
+    ASSERT_EQ(capture.error, "");
+    const auto core = coreDescriptions(capture, static_cast<std::uint16_t>(std::stoi(sim.value("tcp"))),
+                                       static_cast<std::uint16_t>(std::stoi(sim.value("mgmt"))), 0);
+    ASSERT_FALSE(core.empty());
+    EXPECT_NE(core.back().find(" [checksum "), std::string::npos) << core.back();
+    if (tsharkPath().empty())
+        return;
+    std::string errors;
+    EXPECT_EQ(tsharkDescriptions(capturePath, errors), core);
+    EXPECT_EQ(errors, "");
+    const auto expert =
+        test::runProgram(tsharkPath(), {"-n", "-X", "lua_script:" + binDir + "/korvan.lua", "-r", capturePath,
+                                        "-Y", "korvan.checksum.bad", "-T", "fields", "-e", "korvan.problem"});
+    EXPECT_NE(expert.out.find("checksum "), std::string::npos) << expert.out << expert.err;
 }
 
 TEST(CliTrace, IsRefusedForCommandsWithoutAGatewayAndAFailedWriteIsNamed) {

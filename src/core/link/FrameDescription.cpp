@@ -114,10 +114,13 @@ std::size_t requestLength(View p) {
 }
 
 // The same for an answer: the channel status reply carries a byte after its checksum, the
-// pass-through and command write answers none at all.
+// pass-through and command write answers none at all, and a command record is 17 bytes like
+// the 'D' frame it was downloaded as, whatever that frame's length byte said.
 std::size_t answerLength(View a) {
     if (a.size() < 2)
         return a.size();
+    if (a[0] == 0x04)
+        return 17;
     if (a[0] == 0x05)
         return 9;
     if (a[0] == 0x4B)

@@ -228,6 +228,15 @@ const std::vector<DescribedFrame> frames{
      "channel record, channel 2, mode Multi-drop, 3 commands, Primary Master, polling Enable, delay 100 ms, "
      "response time-out 300 ms, 3 repetitions, on time-out Hold, 5 successive time-outs",
      {"checksum EE, expected AE"}},
+    {"CommandRecordOfASerialDownload",
+     FramePort::Serial,
+     false,
+     closeFrame(
+         {0x04, 0x0B, 0x00, 0x00, 0x05, 0x03, 0x00, 0x00, 0x00, 0x08, 0x0B, 0xB8, 0x04, 0x00, 0x00, 0x00}),
+     closeFrame({0x04, 0x02, 0x00, 0x00}),
+     "command record, channel 1, sequence 0, node 5, command 3, Polling, receive 8 bytes at 0, send 4 bytes "
+     "at 3000",
+     {}},
     {"ShortFrame",
      FramePort::Serial,
      true,
