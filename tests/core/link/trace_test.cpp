@@ -1,5 +1,6 @@
 #include "link/ConfigurationDownload.h"
 #include "link/ConfigurationUpload.h"
+#include "link/LinkTrace.h"
 #include "link/SerialGatewayLink.h"
 #include "link/TcpGatewayLink.h"
 #include "link/TunnelFrame.h"
@@ -38,9 +39,9 @@ Bytes withoutTunnel(const os::TraceRecord& record, std::uint16_t configurationPo
 }
 
 // A download and an upload of the round-trip project, recorded.
-std::vector<os::KeptTraceRecord> recordRoundTrip(test::SimulatorRun& run, GatewayModel model, bool serial) {
-    os::TraceLog log;
-    const os::RecorderAttachment attached(&log);
+void recordRoundTrip(os::ExchangeRecorder& recorder, test::SimulatorRun& run, GatewayModel model,
+                     bool serial) {
+    const os::RecorderAttachment attached(&recorder);
     auto makeLink = [&]() -> std::unique_ptr<GatewayLink> {
         if (serial)
             return std::make_unique<SerialGatewayLink>(run.ptyPath());
@@ -65,7 +66,6 @@ std::vector<os::KeptTraceRecord> recordRoundTrip(test::SimulatorRun& run, Gatewa
         ConfigurationUpload upload(uploaded, *link, prompt);
         EXPECT_EQ(upload.uploadAll().code, ResultCode::Success);
     }
-    return log.take();
 }
 
 class TracedRoundTrip : public testing::TestWithParam<bool> {};
@@ -77,7 +77,9 @@ TEST_P(TracedRoundTrip, RecordsAndCapturesEveryFrameInOrder) {
     options.model = model;
     options.pseudoTerminal = serial;
     test::SimulatorRun run(options);
-    const auto records = recordRoundTrip(run, model, serial);
+    os::TraceLog log;
+    recordRoundTrip(log, run, model, serial);
+    const auto records = log.take();
     const std::uint16_t configurationPort = run.settings().configurationPort;
 
     // Every frame sent is one the simulator received, in the same order; every connection
@@ -188,6 +190,51 @@ TEST(TracedExchange, NothingIsRecordedWithoutARecorderAndARefusalIsRecorded) {
     EXPECT_EQ(records[0].result, os::TraceResult::Failed);
     EXPECT_EQ(records[0].remote.port, run.settings().configurationPort);
     EXPECT_EQ(records[0].timeoutMs, run.settings().connectLimitMs);
+}
+
+TEST(LinkTraceRows, DescribeEveryFrameOfARoundTripAndARefusal) {
+    sim::SimOptions options;
+    test::SimulatorRun run(options);
+    LinkTrace trace;
+    recordRoundTrip(trace, run, GatewayModel::Vela3hTcp, false);
+    const auto rows = trace.takeRows();
+    std::vector<std::string> shown;
+    std::size_t hidden = 0;
+    for (const TraceRow& row : rows) {
+        if (!row.shown) {
+            ++hidden;
+            continue;
+        }
+        EXPECT_FALSE(row.description.checkFailed()) << traceRowText(row);
+        EXPECT_EQ(row.link, "TCP");
+        EXPECT_EQ(row.endpoint.rfind("127.0.0.1:", 0), 0u);
+        // Requests and answers alternate: every request here is answered.
+        EXPECT_EQ(row.toGateway, shown.size() % 2 == 0) << traceRowText(row);
+        shown.push_back(row.description.text);
+    }
+    EXPECT_GT(hidden, 0u); // the connections' opening and closing, for the capture
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0].rfind("network parameters write, Manually Assign, IP 127.0.0.1", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1], "network parameters written");
+    EXPECT_EQ(shown[2].rfind("channel frame 'C', channel 1, mode ", 0), 0u) << shown[2];
+    EXPECT_EQ(shown[3], "channel frame acknowledged, channel 1");
+    EXPECT_TRUE(trace.takeRows().empty());
+
+    sim::SimOptions refusing;
+    refusing.faults.refuseConnections = true;
+    test::SimulatorRun refused(refusing);
+    {
+        const os::RecorderAttachment attached(&trace);
+        TcpGatewayLink link(refused.settings());
+        LinkRequest request;
+        request.frame = {0x43, 0x01, 0x00, 0x44};
+        request.tcpAnswerLength = 15;
+        EXPECT_EQ(link.exchange(request).failure, LinkFailure::Connect);
+    }
+    const auto failed = trace.takeRows();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(failed[0].shown);
+    EXPECT_EQ(failed[0].description.line(), "no connection [refused or unreachable within 3000 ms]");
 }
 
 } // namespace
