@@ -5,6 +5,7 @@
 #include "app/ProjectDocument.h"
 #include "export/SpreadsheetExport.h"
 #include "gateway/CDlgSetSrialPort.h"
+#include "gateway/LinkTracePane.h"
 #include "help/HelpAndAbout.h"
 #include "help/NewsPane.h"
 #include "mapping/AutoMapping.h"
@@ -12,6 +13,7 @@
 #include "mapping/ConflictDialog.h"
 #include "network/CEthernetConfig.h"
 #include "network/CSearch.h"
+#include "os/ExchangeRecorder.h"
 #include "project/ParameterGridView.h"
 #include "project/ProjectTreePane.h"
 #include "shell/ActionController.h"
@@ -38,8 +40,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QTreeView>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace korvan::gui {
 namespace {
@@ -95,6 +97,17 @@ CMainFrame::CMainFrame(Session& session, QSettings& settings, QWidget* parent)
 
 CMainFrame::~CMainFrame() = default;
 
+namespace {
+
+// One trace for the program's whole run: an exchange still finishing on a worker thread
+// while a window closes records into it safely.
+LinkTrace& programTrace() {
+    static LinkTrace trace;
+    return trace;
+}
+
+} // namespace
+
 void CMainFrame::buildPanes() {
     treePane_ = new ProjectTreePane(session_, this);
     treePane_->setAccessibleName(QStringLiteral("Project tree"));
@@ -123,6 +136,14 @@ void CMainFrame::buildPanes() {
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     resizeDocks({treeDock_}, {treePaneWidth}, Qt::Horizontal);
     resizeDocks({bottomDock_}, {bottomPaneHeight}, Qt::Vertical);
+
+    traceAttachment_ = std::make_unique<os::RecorderAttachment>(&programTrace());
+    tracePane_ = new LinkTracePane(programTrace(), this);
+    traceDock_ = new QDockWidget(QStringLiteral("Link Trace"), this);
+    traceDock_->setObjectName(QStringLiteral("traceDock"));
+    traceDock_->setWidget(tracePane_);
+    addDockWidget(Qt::BottomDockWidgetArea, traceDock_);
+    traceDock_->hide();
 }
 
 void CMainFrame::buildToolBar() {
@@ -172,7 +193,9 @@ void CMainFrame::buildMenus() {
     tree->setText(QStringLiteral("Tree(&L)"));
     QAction* annotation = bottomDock_->toggleViewAction();
     annotation->setText(QStringLiteral("Annotation(&I)"));
-    view->addActions({toolBox, tree, annotation});
+    QAction* trace = traceDock_->toggleViewAction();
+    trace->setText(QStringLiteral("Link Trace(&K)"));
+    view->addActions({toolBox, tree, annotation, trace});
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     help->addActions(actions_.helpMenu());
