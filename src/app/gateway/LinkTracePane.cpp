@@ -167,6 +167,7 @@ void LinkTracePane::build() {
     textFilter_->setPlaceholderText(QStringLiteral("Filter by text"));
     textFilter_->setClearButtonEnabled(true);
     textFilter_->setAccessibleName(QStringLiteral("Text filter"));
+    textFilter_->setMinimumWidth(textFilter_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24);
     pause_ = new QPushButton(QStringLiteral("Pause"), this);
     pause_->setCheckable(true);
     pause_->setAccessibleName(QStringLiteral("Pause"));
@@ -190,10 +191,10 @@ void LinkTracePane::build() {
     header->setStretchLastSection(true);
     const int digit = table_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     header->resizeSection(LinkTraceModel::Time, 14 * digit);
-    header->resizeSection(LinkTraceModel::Link, 24 * digit);
+    header->resizeSection(LinkTraceModel::Link, 22 * digit);
     header->resizeSection(LinkTraceModel::Direction, 10 * digit);
     header->resizeSection(LinkTraceModel::Length, 8 * digit);
-    header->resizeSection(LinkTraceModel::Bytes, 40 * digit);
+    header->resizeSection(LinkTraceModel::Bytes, 32 * digit);
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(linkFilter_);

@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -142,8 +143,15 @@ void CMainFrame::buildPanes() {
     traceDock_ = new QDockWidget(QStringLiteral("Link Trace"), this);
     traceDock_->setObjectName(QStringLiteral("traceDock"));
     traceDock_->setWidget(tracePane_);
-    addDockWidget(Qt::BottomDockWidgetArea, traceDock_);
+    // A tab beside the bottom pane, so that its rows get the window's whole width; shown, it
+    // comes to the front.
+    tabifyDockWidget(bottomDock_, traceDock_);
     traceDock_->hide();
+    connect(traceDock_->toggleViewAction(), &QAction::toggled, traceDock_, [this](bool shown) {
+        // The tab exists only once the dock is visible: raise it after the show is done.
+        if (shown)
+            QTimer::singleShot(0, traceDock_, [this] { traceDock_->raise(); });
+    });
 }
 
 void CMainFrame::buildToolBar() {
