@@ -523,11 +523,10 @@ local function byteAt(tvb, at)
 end
 
 -- A tunnel request: the Modbus TCP header of a read (function 03) at address FE6F followed by
--- 0D 0D and a private frame.
+-- a private frame. A wrong length field is reported, not a reason to leave the frame alone.
 local function isTunnelRequest(tvb)
-    local n = tvb:len()
-    return n > TUNNEL_HEADER and tvb:range(2, 2):uint() == 0 and tvb:range(4, 2):uint() == n - 6 and
-               byteAt(tvb, 7) == 0x03 and tvb:range(8, 2):uint() == 0xFE6F and tvb:range(12, 2):uint() == 0x0D0D
+    return tvb:len() > TUNNEL_HEADER and tvb:range(2, 2):uint() == 0 and byteAt(tvb, 7) == 0x03 and
+               tvb:range(8, 2):uint() == 0xFE6F
 end
 
 local function isManagementRequest(tvb)

@@ -2,9 +2,12 @@
 #include "SimProcess.h"
 #include "link/FrameDescription.h"
 #include "link/TunnelFrame.h"
+#include "os/CaptureFile.h"
 #include "support/CaptureReading.h"
 #include "support/TempDir.h"
+#include "support/WorkedFrames.h"
 
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -214,6 +217,51 @@ TEST(CliTrace, AWrongChecksumIsFlaggedByTheCoreAndByTshark) {
         test::runProgram(tsharkPath(), {"-n", "-X", "lua_script:" + binDir + "/korvan.lua", "-r", capturePath,
                                         "-Y", "korvan.checksum.bad", "-T", "fields", "-e", "korvan.problem"});
     EXPECT_NE(expert.out.find("checksum "), std::string::npos) << expert.out << expert.err;
+}
+
+// Every worked frame, each on a connection of its own after the request it answers, written as
+// one capture (serial and IP packets together): tshark with korvan.lua names each frame and
+// each mismatch as the core does.
+TEST(CliTrace, KorvanLuaDescribesTheWorkedFramesAsTheCoreDoes) {
+    if (tsharkPath().empty())
+        GTEST_SKIP() << "tshark is not installed";
+    std::vector<os::KeptTraceRecord> records;
+    std::vector<std::string> expected;
+    std::uint64_t connection = 0;
+    const auto now = std::chrono::system_clock::now();
+    for (const test::DescribedFrame& frame : test::workedFrames()) {
+        ++connection;
+        os::KeptTraceRecord base;
+        base.when = now + std::chrono::milliseconds(connection);
+        base.connection = connection;
+        base.local = {0x7F000001, static_cast<std::uint16_t>(40000 + connection)};
+        base.remote = {0x7F000001,
+                       frame.port == FramePort::Configuration ? std::uint16_t{502} : std::uint16_t{18801}};
+        base.link = frame.port == FramePort::Serial   ? os::TraceLink::Serial
+                    : frame.port == FramePort::Search ? os::TraceLink::Udp
+                                                      : os::TraceLink::Tcp;
+        base.device = "/dev/ttyKORVAN";
+        auto step = [&](os::TraceStep kind, const Bytes& bytes) {
+            os::KeptTraceRecord record = base;
+            record.step = kind;
+            record.bytes = bytes;
+            records.push_back(record);
+        };
+        step(os::TraceStep::Open, {});
+        if (!frame.request.empty()) {
+            step(os::TraceStep::Send, frame.request);
+            expected.push_back(describeFrame({frame.port, true, frame.request, {}}).line());
+        }
+        step(frame.sent ? os::TraceStep::Send : os::TraceStep::Receive, frame.bytes);
+        expected.push_back(describeFrame({frame.port, frame.sent, frame.bytes, frame.request}).line());
+        step(os::TraceStep::Close, {});
+    }
+    const test::TempDir dir;
+    const std::string path = dir.file("worked.pcap");
+    ASSERT_EQ(os::writeCaptureFile(path, records), "");
+    std::string errors;
+    EXPECT_EQ(tsharkDescriptions(path, errors), expected);
+    EXPECT_EQ(errors, "");
 }
 
 TEST(CliTrace, IsRefusedForCommandsWithoutAGatewayAndAFailedWriteIsNamed) {
