@@ -249,6 +249,7 @@ void LinkTracePane::saveCapture() {
     if (!error.empty()) {
         status_->setText(QStringLiteral("Cannot save %1: %2").arg(path, QString::fromStdString(error)));
         status_->setStyleSheet(QStringLiteral("color: red"));
+        saveFailed_ = true;
         return;
     }
     lastSaved_ = path;
@@ -256,7 +257,11 @@ void LinkTracePane::saveCapture() {
 }
 
 void LinkTracePane::updateStatus() {
-    status_->setStyleSheet(QString());
+    // Restyling is not free: only a failed save's red is ever taken back.
+    if (saveFailed_) {
+        status_->setStyleSheet(QString());
+        saveFailed_ = false;
+    }
     QString text = QStringLiteral("%1 frames").arg(model_->rowCount());
     if (pause_->isChecked())
         text += QStringLiteral(", paused");

@@ -90,6 +90,7 @@ private:
     QTimer timer_;
     SaveChooser chooseSave_;
     QString lastSaved_;
+    bool saveFailed_ = false;
 };
 
 } // namespace korvan::gui

@@ -107,8 +107,14 @@ private Q_SLOTS:
         pane.textFilter()->clear();
         QCOMPARE(pane.table()->model()->rowCount(), texts.size());
 
-        // Save as capture: the same pcap korvanctl --trace writes.
+        // Save as capture: the same pcap korvanctl --trace writes; a folder that is not there
+        // is named in red and nothing is written.
         const test::TempDir folder;
+        const QString nowhere = QString::fromStdString(folder.file("no-folder/pane.pcap"));
+        pane.setSaveChooser([nowhere](QWidget*) { return nowhere; });
+        pane.saveButton()->click();
+        QVERIFY2(pane.statusLabel()->text().startsWith(QStringLiteral("Cannot save ") + nowhere),
+                 qPrintable(pane.statusLabel()->text()));
         const QString path = QString::fromStdString(folder.file("pane.pcap"));
         pane.setSaveChooser([path](QWidget*) { return path; });
         pane.saveButton()->click();
