@@ -134,6 +134,7 @@ struct DialogRun {
     qint64 longestGapMs = 0;
     std::size_t frames = 0;
     std::size_t traceRows = 0; // the Link Trace's rows, when it was shown
+    qint64 longestBatchUs = 0; // the longest the Link Trace took a batch of rows
 };
 
 // With `traced`, the Link Trace pane is shown beside the dialog and takes every exchange.
@@ -190,6 +191,7 @@ DialogRun downloadThroughTheDialog(GatewayModel model, const std::string& projec
     if (pane) {
         pane->takeRows();
         result.traceRows = static_cast<std::size_t>(pane->model()->rowCount());
+        result.longestBatchUs = pane->longestBatchMicroseconds();
     }
     for (const std::string& shown : fixture.prompt.shown)
         std::printf("  the dialog said: %s\n", shown.c_str());
@@ -264,9 +266,10 @@ bool transfer(GatewayModel model) {
     // The same download with the Link Trace pane taking every exchange as it happens.
     const DialogRun traced = downloadThroughTheDialog(model, file, true);
     std::printf("  traced     %9.1f ms  ratio to the untraced dialog %.3f  longest gap of the window %lld ms "
-                "(goal < %d), %zu rows in the Link Trace%s\n",
+                "(goal < %d), %zu rows in the Link Trace, its longest batch %.2f ms%s\n",
                 traced.ms, traced.ms / std::max(dialog.ms, 1.0), static_cast<long long>(traced.longestGapMs),
-                gapGoalMs, traced.traceRows, traced.ok ? "" : "  DOWNLOAD FAILED");
+                gapGoalMs, traced.traceRows, static_cast<double>(traced.longestBatchUs) / 1000.0,
+                traced.ok ? "" : "  DOWNLOAD FAILED");
     return dialog.ok && korvanctl.ok && dialog.frames == korvanctl.frames && traced.ok &&
            traced.frames == dialog.frames;
 }

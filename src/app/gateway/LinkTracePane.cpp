@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -228,6 +229,8 @@ void LinkTracePane::build() {
 }
 
 void LinkTracePane::takeRows() {
+    QElapsedTimer batch;
+    batch.start();
     std::vector<TraceRow> rows = trace_.takeRows();
     // Paused, what passes is not kept: the pane shows and saves what happened before.
     if (rows.empty() || pause_->isChecked())
@@ -238,6 +241,7 @@ void LinkTracePane::takeRows() {
     if (atEnd)
         table_->scrollToBottom();
     updateStatus();
+    longestBatchUs_ = std::max(longestBatchUs_, batch.nsecsElapsed() / 1000);
 }
 
 void LinkTracePane::saveCapture() {

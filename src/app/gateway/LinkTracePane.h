@@ -71,6 +71,8 @@ public:
 
     // Takes what was recorded since the last time (the timer calls it).
     void takeRows();
+    // The longest a batch kept the user-interface thread, in microseconds (for the benchmark).
+    [[nodiscard]] qint64 longestBatchMicroseconds() const { return longestBatchUs_; }
     void saveCapture();
 
 private:
@@ -91,6 +93,7 @@ private:
     SaveChooser chooseSave_;
     QString lastSaved_;
     bool saveFailed_ = false;
+    qint64 longestBatchUs_ = 0;
 };
 
 } // namespace korvan::gui
