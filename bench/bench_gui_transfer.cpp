@@ -4,7 +4,9 @@
 // zero-length timer on the user-interface thread records the longest gap between its ticks
 // (goal below 50 ms), and the same project file downloaded by the built korvanctl to a second
 // simulator in the same run. Both are divided by the protocol's floor for the dialog's frames
-// (FloorCountingLink.h); the dialog's time over korvanctl's has the goal 1.02 at most.
+// (FloorCountingLink.h); the dialog's time over korvanctl's has the goal 1.02 at most. Then the
+// dialog's download again with the Link Trace pane shown and taking every exchange: the
+// window's longest gap has the same goal.
 //
 // Live windows: a window polling a silent simulator for some seconds while the timer watches
 // the user-interface thread. Each window is one case: a function that opens it over the
@@ -17,6 +19,7 @@
 #include "VelaSimulator.h"
 #include "gateway/CDlgupdown.h"
 #include "gateway/ExchangeWorker.h"
+#include "gateway/LinkTracePane.h"
 #include "mapping/AutoMapping.h"
 #include "model/COrlaItem.h"
 #include "model/CProductTarn.h"
@@ -40,6 +43,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -129,10 +133,22 @@ struct DialogRun {
     int exchanges = 0;
     qint64 longestGapMs = 0;
     std::size_t frames = 0;
+    std::size_t traceRows = 0; // the Link Trace's rows, when it was shown
+    qint64 longestBatchUs = 0; // the longest the Link Trace took a batch of rows
 };
 
-DialogRun downloadThroughTheDialog(GatewayModel model, const std::string& projectFile) {
+// With `traced`, the Link Trace pane is shown beside the dialog and takes every exchange.
+DialogRun downloadThroughTheDialog(GatewayModel model, const std::string& projectFile, bool traced = false) {
     DialogRun result;
+    LinkTrace trace;
+    std::optional<os::RecorderAttachment> attached;
+    std::unique_ptr<gui::LinkTracePane> pane;
+    if (traced) {
+        attached.emplace(&trace);
+        pane = std::make_unique<gui::LinkTracePane>(trace);
+        pane->resize(1200, 400);
+        pane->show();
+    }
     Simulator simulator(model);
     if (!simulator.started())
         return result;
@@ -172,6 +188,11 @@ DialogRun downloadThroughTheDialog(GatewayModel model, const std::string& projec
         result.exchanges = counted->exchanges();
     }
     result.frames = simulator.sim().frames().size();
+    if (pane) {
+        pane->takeRows();
+        result.traceRows = static_cast<std::size_t>(pane->model()->rowCount());
+        result.longestBatchUs = pane->longestBatchMicroseconds();
+    }
     for (const std::string& shown : fixture.prompt.shown)
         std::printf("  the dialog said: %s\n", shown.c_str());
     return result;
@@ -242,7 +263,15 @@ bool transfer(GatewayModel model) {
     std::printf("  dialog / korvanctl %.3f (goal <= %.2f)%s\n", dialog.ms / std::max(korvanctl.ms, 1.0),
                 korvanctlGoal,
                 dialog.frames == korvanctl.frames ? "" : "  THE SIMULATORS GOT DIFFERENT FRAMES");
-    return dialog.ok && korvanctl.ok && dialog.frames == korvanctl.frames;
+    // The same download with the Link Trace pane taking every exchange as it happens.
+    const DialogRun traced = downloadThroughTheDialog(model, file, true);
+    std::printf("  traced     %9.1f ms  ratio to the untraced dialog %.3f  longest gap of the window %lld ms "
+                "(goal < %d), %zu rows in the Link Trace, its longest batch %.2f ms%s\n",
+                traced.ms, traced.ms / std::max(dialog.ms, 1.0), static_cast<long long>(traced.longestGapMs),
+                gapGoalMs, traced.traceRows, static_cast<double>(traced.longestBatchUs) / 1000.0,
+                traced.ok ? "" : "  DOWNLOAD FAILED");
+    return dialog.ok && korvanctl.ok && dialog.frames == korvanctl.frames && traced.ok &&
+           traced.frames == dialog.frames;
 }
 
 // --- Live windows --------------------------------------------------------------------------

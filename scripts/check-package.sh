@@ -75,6 +75,8 @@ expect ./usr/share/man/man1/korvanctl.1.gz
 expect ./usr/share/man/man1/vela-sim.1.gz
 expect ./usr/share/bash-completion/completions/korvanctl
 expect ./usr/share/doc/korvan/changelog.gz
+grep -Eq '^\./usr/lib/([^/]+/)?wireshark/plugins/korvan\.lua$' <<<"$entries" ||
+    fail "the package lacks korvan.lua in Wireshark's plugin folder"
 
 outside=$(grep -Ev '^\./$|^\./usr/' <<<"$entries" || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"

@@ -5,8 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  libtinyxml2-dev libserialport-dev libxlsxwriter-dev
+  libtinyxml2-dev libserialport-dev libxlsxwriter-dev libpcap-dev
   libgtest-dev googletest
+  # The trace tests read korvanctl's capture files with tshark and korvan.lua.
+  tshark
   qt6-base-dev qt6-svg-dev libgl-dev
   python3 python3-openpyxl
   binutils

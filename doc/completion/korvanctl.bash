@@ -33,7 +33,7 @@ _korvanctl() {
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     local models="vela-1h-tcp vela-3h-tcp vela-3h-rtu"
     local commands="new show check automap export map budget pack unpack float2hex hex2float unit maker download upload search diagnose"
-    local global_options="--model --gateway --serial --mgmt-port --help"
+    local global_options="--model --gateway --serial --mgmt-port --trace --help"
     COMPREPLY=()
 
     # The words before the one completed: the model and the command.
@@ -48,7 +48,7 @@ _korvanctl() {
             model=${COMP_WORDS[i + 1],,}
             ((i++))
             ;;
-        --gateway | --serial | --mgmt-port) ((i++)) ;;
+        --gateway | --serial | --mgmt-port | --trace) ((i++)) ;;
         -*) ;;
         *)
             command=$word
@@ -76,6 +76,10 @@ _korvanctl() {
             return
             ;;
         --gateway | --mgmt-port)
+            return
+            ;;
+        --trace)
+            _korvanctl_files pcap "$cur"
             return
             ;;
         esac

@@ -41,6 +41,12 @@ Invocation parseInvocation(const std::vector<std::string>& words) {
             invocation.searchPort = parsePortNumber(words[++i]);
             if (!invocation.searchPort)
                 throw UsageError{"'" + words[i] + "' is not a port number (1-65535)"};
+        } else if (word == "--trace") {
+            if (i + 1 >= words.size())
+                throw UsageError{word + " needs a value"};
+            invocation.tracePath = words[++i];
+            if (invocation.tracePath->empty())
+                throw UsageError{"--trace needs a file name"};
         } else if (word == "--help" || word == "-h") {
             invocation.help = true;
         } else if (word == "--version") {

@@ -17,6 +17,8 @@ struct Invocation : GatewayOptions {
     bool gatewayPortGiven = false;
     // --search-port: the UDP port a search asks on.
     std::optional<std::uint16_t> searchPort;
+    // --trace FILE: every exchange with the gateway is written to FILE as a pcap capture.
+    std::optional<std::string> tracePath;
     std::string command;
     std::vector<std::string> arguments;
 };

@@ -4,6 +4,8 @@
 #include "ExitCode.h"
 #include "StderrPrompt.h"
 #include "base/ResultCode.h"
+#include "os/CaptureFile.h"
+#include "os/TraceLog.h"
 
 #include <array>
 #include <iomanip>
@@ -150,6 +152,8 @@ constexpr std::string_view optionsText =
     "  --mgmt-port PORT        the gateway's management port, default 18801\n"
     "  --search-port PORT      the UDP port search asks on, default the management port\n"
     "  --serial DEVICE         the serial port of a Vela-3H-RTU, e.g. /dev/ttyUSB0 (19200 8N1)\n"
+    "  --trace FILE.pcap       write every exchange with the gateway to FILE.pcap, a capture\n"
+    "                          file for Wireshark (decoded with korvan.lua, see the README)\n"
     "  -h, --help              this help; with a command, the command's own\n"
     "  --version               the version\n";
 
@@ -160,7 +164,8 @@ constexpr std::string_view examplesText =
     "  korvanctl search --gateway 192.168.0.10\n"
     "  korvanctl download plant.xml --gateway 192.168.0.10 --reset\n"
     "  korvanctl --model vela-3h-tcp --gateway 192.168.0.10 upload -o backup.xml\n"
-    "  korvanctl --model vela-3h-rtu --serial /dev/ttyUSB0 diagnose --channel 1 --node 0\n";
+    "  korvanctl --model vela-3h-rtu --serial /dev/ttyUSB0 diagnose --channel 1 --node 0\n"
+    "  korvanctl --trace upload.pcap --model vela-3h-tcp --gateway 192.168.0.10 upload -o backup.xml\n";
 
 std::string commandUsage(const CommandEntry& entry) {
     return "usage: korvanctl [OPTIONS] " + std::string(entry.name) + " " + std::string(entry.synopsis) + "\n";
@@ -258,6 +263,28 @@ const CommandEntry* namedCommand(const std::vector<std::string>& words) {
     return nullptr;
 }
 
+// Runs a command that talks to a gateway with every exchange recorded, then writes the
+// capture, whatever the command's outcome: a failed exchange is what a trace is wanted for.
+int runTraced(const CommandEntry& entry, CliContext& context, const std::string& path) {
+    os::TraceLog log;
+    int status = 0;
+    {
+        const os::RecorderAttachment attached(&log);
+        status = entry.run(context);
+    }
+    const auto records = log.take();
+    if (const std::string error = os::writeCaptureFile(path, records); !error.empty()) {
+        context.note("cannot write the trace " + path + ": " + error);
+        return status != ExitOk ? status : ExitFailure;
+    }
+    std::size_t exchanged = 0;
+    for (const os::KeptTraceRecord& record : records)
+        if (!record.bytes.empty())
+            ++exchanged;
+    context.note("trace of " + std::to_string(exchanged) + " frames written to " + path);
+    return status;
+}
+
 } // namespace
 
 std::span<const CommandEntry> commandTable() {
@@ -306,8 +333,13 @@ int runKorvanctl(const std::vector<std::string>& words, std::ostream& out, std::
             throw UsageError{"no command given"};
         if (entry == nullptr)
             throw UsageError{"unknown command '" + invocation.command + "'"};
+        if (invocation.tracePath && entry->group != CommandGroup::Gateway)
+            throw UsageError{"--trace is for the commands that talk to a gateway (download, upload, search, "
+                             "diagnose)"};
         StderrPrompt prompt(err);
         CliContext context{invocation, out, err, prompt};
+        if (invocation.tracePath)
+            return runTraced(*entry, context, *invocation.tracePath);
         return entry->run(context);
     } catch (const UsageError& error) {
         if (entry == nullptr)

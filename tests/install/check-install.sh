@@ -2,10 +2,11 @@
 # Installs the build into a temporary prefix and checks what an engineer gets: every file in
 # its place and nothing else, the programs reachable through relative links in bin/ that find
 # the installed templates and libraries beside the real programs, and the desktop files.
-#   check-install.sh CMAKE BUILD_DIR PROGRAM_DIR BIN_DIR DATA_DIR MAN_DIR BUILD_BIN
-# The folders after BUILD_DIR are relative to the prefix; BUILD_BIN is the build's own bin folder.
+#   check-install.sh CMAKE BUILD_DIR PROGRAM_DIR BIN_DIR DATA_DIR MAN_DIR BUILD_BIN LIB_DIR
+# The folders after BUILD_DIR are relative to the prefix, except BUILD_BIN, the build's own bin
+# folder; LIB_DIR holds Wireshark's plugin folder.
 set -euo pipefail
-cmake=$1 build=$2 programs=$3 bindir=$4 datadir=$5 mandir=$6 build_bin=$7
+cmake=$1 build=$2 programs=$3 bindir=$4 datadir=$5 mandir=$6 build_bin=$7 libdir=$8
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -35,6 +36,7 @@ expected=(
     "$mandir/man1/korvan.1.gz" "$mandir/man1/korvanctl.1.gz" "$mandir/man1/vela-sim.1.gz"
     "$datadir/doc/korvan/changelog.gz"
     "$datadir/bash-completion/completions/korvanctl"
+    "$libdir/wireshark/plugins/korvan.lua"
 )
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) \
     >"$scratch/layout.diff" || {

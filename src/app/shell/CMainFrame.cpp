@@ -5,6 +5,7 @@
 #include "app/ProjectDocument.h"
 #include "export/SpreadsheetExport.h"
 #include "gateway/CDlgSetSrialPort.h"
+#include "gateway/LinkTracePane.h"
 #include "help/HelpAndAbout.h"
 #include "help/NewsPane.h"
 #include "mapping/AutoMapping.h"
@@ -14,6 +15,7 @@
 #include "mapping/RegisterMapPane.h"
 #include "network/CEthernetConfig.h"
 #include "network/CSearch.h"
+#include "os/ExchangeRecorder.h"
 #include "project/ParameterGridView.h"
 #include "project/ProjectTreePane.h"
 #include "shell/ActionController.h"
@@ -39,9 +41,10 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
-#include <QTreeView>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace korvan::gui {
 namespace {
@@ -98,6 +101,17 @@ CMainFrame::CMainFrame(Session& session, QSettings& settings, QWidget* parent)
 
 CMainFrame::~CMainFrame() = default;
 
+namespace {
+
+// One trace for the program's whole run: an exchange still finishing on a worker thread
+// while a window closes records into it safely.
+LinkTrace& programTrace() {
+    static LinkTrace trace;
+    return trace;
+}
+
+} // namespace
+
 void CMainFrame::buildPanes() {
     treePane_ = new ProjectTreePane(session_, this);
     treePane_->setAccessibleName(QStringLiteral("Project tree"));
@@ -138,6 +152,21 @@ void CMainFrame::buildPanes() {
     connect(registerMapDock_->toggleViewAction(), &QAction::triggered, this, [this](bool shown) {
         if (shown && !registerMapDock_->isFloating())
             resizeDocks({registerMapDock_, bottomDock_}, {registerMapPaneHeight, bottomPaneHeight}, Qt::Vertical);
+    });
+
+    traceAttachment_ = std::make_unique<os::RecorderAttachment>(&programTrace());
+    tracePane_ = new LinkTracePane(programTrace(), this);
+    traceDock_ = new QDockWidget(QStringLiteral("Link Trace"), this);
+    traceDock_->setObjectName(QStringLiteral("traceDock"));
+    traceDock_->setWidget(tracePane_);
+    // A tab beside the bottom pane, so that its rows get the window's whole width; shown, it
+    // comes to the front.
+    tabifyDockWidget(bottomDock_, traceDock_);
+    traceDock_->hide();
+    connect(traceDock_->toggleViewAction(), &QAction::toggled, traceDock_, [this](bool shown) {
+        // The tab exists only once the dock is visible: raise it after the show is done.
+        if (shown)
+            QTimer::singleShot(0, traceDock_, [this] { traceDock_->raise(); });
     });
 }
 
@@ -195,7 +224,9 @@ void CMainFrame::buildMenus() {
     QAction* registerMap = registerMapDock_->toggleViewAction();
     registerMap->setText(QStringLiteral("Register Map(&R)"));
     registerMap->setToolTip(QStringLiteral("Show which Modbus register holds which HART value"));
-    view->addActions({toolBox, tree, annotation, registerMap});
+        QAction* trace = traceDock_->toggleViewAction();
+    trace->setText(QStringLiteral("Link Trace(&K)"));
+    view->addActions({toolBox, tree, annotation, registerMap, trace});
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help(&H)"));
     help->addActions(actions_.helpMenu());

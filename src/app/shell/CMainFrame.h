@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,10 @@ class QSettings;
 class QTabWidget;
 class QToolBar;
 
+namespace korvan::os {
+class RecorderAttachment;
+}
+
 namespace korvan::gui {
 
 class ActionController;
@@ -24,6 +29,7 @@ class CDlgIEEE754FloatTrans;
 class CDlgMemoryDisplay;
 class CDlgSerialDebug2;
 class CDlgPacketASCIITranslate;
+class LinkTracePane;
 class NewsPane;
 class ParameterGridView;
 class ProjectController;
@@ -58,6 +64,8 @@ public:
     [[nodiscard]] QDockWidget* registerMapDock() const { return registerMapDock_; }
     // View / "Register Map": shows and hides the register map's pane.
     [[nodiscard]] QAction* registerMapAction() const;
+    [[nodiscard]] QDockWidget* traceDock() const { return traceDock_; }
+    [[nodiscard]] LinkTracePane* tracePane() const { return tracePane_; }
     [[nodiscard]] QMenu* recentFilesMenu() const { return recentMenu_; }
     [[nodiscard]] CDlgPacketASCIITranslate* packedAsciiWindow() const { return packedAscii_; }
     [[nodiscard]] CDlgIEEE754FloatTrans* floatWindow() const { return floatWindow_; }
@@ -128,6 +136,10 @@ private:
     QDockWidget* registerMapDock_ = nullptr;
     QString annotation_;
     bool transferring_ = false;
+    QDockWidget* traceDock_ = nullptr;
+    LinkTracePane* tracePane_ = nullptr;
+    // Every exchange of the gateway windows goes to the Link Trace while the window lives.
+    std::unique_ptr<os::RecorderAttachment> traceAttachment_;
     QMenu* recentMenu_ = nullptr;
     QList<QMenu*> menus_;
     ProjectController* projects_ = nullptr;

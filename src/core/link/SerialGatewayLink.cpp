@@ -38,6 +38,7 @@ LinkReply SerialGatewayLink::serialRead(std::size_t n) {
     // An answer not yet begun after the 50 ms wait gets the line's constant time-out to start:
     // the read ends at the expected length or a time-out, never at the first moment of quiet.
     if (port_.inputQueueLength() == 0 && !port_.waitReadable(constantMs)) {
+        port_.reportSilence(readWaitMs + constantMs);
         port_.close();
         return {LinkFailure::Read, {}};
     }

@@ -34,6 +34,26 @@ bool setLine(int fd) {
 
 } // namespace
 
+void SerialPort::report(TraceStep step, TraceResult result, int timeoutMs,
+                        std::span<const std::uint8_t> bytes) const {
+    if (ExchangeRecorder* recorder = attachedRecorder())
+        recorder->record({std::chrono::system_clock::now(),
+                          TraceLink::Serial,
+                          step,
+                          result,
+                          traced_,
+                          {},
+                          {},
+                          device_,
+                          timeoutMs,
+                          bytes});
+}
+
+void SerialPort::reportSilence(int timeoutMs) const {
+    if (traced_ != 0)
+        report(TraceStep::Receive, TraceResult::TimedOut, timeoutMs, {});
+}
+
 SerialPort::~SerialPort() {
     close();
 }
@@ -49,6 +69,11 @@ bool SerialPort::open(const std::string& device) {
         return false;
     }
     purge();
+    if (attachedRecorder() != nullptr) {
+        traced_ = nextTraceConnection();
+        device_ = device;
+        report(TraceStep::Open, TraceResult::Ok, 0, {});
+    }
     return true;
 }
 
@@ -58,13 +83,23 @@ void SerialPort::close() {
         // owner) holds it open: give it up so that the next open succeeds.
         ioctl(fd_, TIOCNXCL);
         ::close(fd_);
+        if (traced_ != 0)
+            report(TraceStep::Close, TraceResult::Ok, 0, {});
     }
     fd_ = -1;
+    traced_ = 0;
 }
 
 bool SerialPort::write(std::span<const std::uint8_t> bytes, int timeoutMs) {
     if (fd_ < 0)
         return false;
+    const bool whole = writeAll(bytes, timeoutMs);
+    if (traced_ != 0)
+        report(TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, timeoutMs, bytes);
+    return whole;
+}
+
+bool SerialPort::writeAll(std::span<const std::uint8_t> bytes, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -120,6 +155,12 @@ std::vector<std::uint8_t> SerialPort::read(std::size_t n, int intervalMs, int to
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
+    if (traced_ != 0)
+        report(TraceStep::Receive,
+               filled == 0  ? TraceResult::TimedOut
+               : filled < n ? TraceResult::Short
+                            : TraceResult::Ok,
+               totalMs, bytes);
     return bytes;
 }
 

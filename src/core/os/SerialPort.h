@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/ExchangeRecorder.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,9 +33,18 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> read(std::size_t n, int intervalMs, int totalMs);
     // Discards what is waiting in both directions.
     void purge();
+    // Tells an attached recorder that an awaited answer did not begin within `timeoutMs`
+    // (the caller gives up without reading).
+    void reportSilence(int timeoutMs) const;
 
 private:
+    [[nodiscard]] bool writeAll(std::span<const std::uint8_t> bytes, int timeoutMs);
+    void report(TraceStep step, TraceResult result, int timeoutMs, std::span<const std::uint8_t> bytes) const;
+
     int fd_ = -1;
+    // Set when the port was opened with a recorder attached; 0 records nothing.
+    std::uint64_t traced_ = 0;
+    std::string device_;
 };
 
 } // namespace korvan::os

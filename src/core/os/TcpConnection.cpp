@@ -45,7 +45,26 @@ int remainingMs(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+TraceEndpoint endpointOf(const sockaddr_in& address) {
+    return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+}
+
 } // namespace
+
+void TcpConnection::report(TraceStep step, TraceResult result, int timeoutMs,
+                           std::span<const std::uint8_t> bytes) const {
+    if (ExchangeRecorder* recorder = attachedRecorder())
+        recorder->record({std::chrono::system_clock::now(),
+                          TraceLink::Tcp,
+                          step,
+                          result,
+                          traced_,
+                          local_,
+                          remote_,
+                          {},
+                          timeoutMs,
+                          bytes});
+}
 
 TcpConnection::~TcpConnection() {
     close();
@@ -57,6 +76,7 @@ NetStatus TcpConnection::open(int receiveTimeoutMs, int sendTimeoutMs) {
     if (fd_ < 0)
         return NetStatus::SetupFailed;
     receiveTimeoutMs_ = receiveTimeoutMs > 0 ? receiveTimeoutMs : 1000;
+    sendTimeoutMs_ = sendTimeoutMs;
     const int one = 1;
     if (!setTimeout(fd_, SO_RCVTIMEO, receiveTimeoutMs) || !setTimeout(fd_, SO_SNDTIMEO, sendTimeoutMs) ||
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) {
@@ -70,6 +90,22 @@ NetStatus TcpConnection::connect(const std::string& host, std::uint16_t port, in
     sockaddr_in address{};
     if (fd_ < 0 || !resolve(host, port, address))
         return NetStatus::ConnectFailed;
+    const NetStatus status = connectTo(address, limitMs);
+    if (attachedRecorder() != nullptr) {
+        traced_ = nextTraceConnection();
+        remote_ = endpointOf(address);
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+            local_ = endpointOf(local);
+        report(TraceStep::Open, status == NetStatus::Ok ? TraceResult::Ok : TraceResult::Failed, limitMs, {});
+        if (status != NetStatus::Ok)
+            traced_ = 0;
+    }
+    return status;
+}
+
+NetStatus TcpConnection::connectTo(const sockaddr_in& address, int limitMs) {
     const int flags = fcntl(fd_, F_GETFL);
     if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0)
         return NetStatus::SetupFailed;
@@ -99,7 +135,11 @@ NetStatus TcpConnection::sendAll(std::span<const std::uint8_t> bytes) {
     do
         sent = ::send(fd_, bytes.data(), bytes.size(), MSG_DONTROUTE | MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
-    return sent == static_cast<ssize_t>(bytes.size()) ? NetStatus::Ok : NetStatus::SendFailed;
+    const bool whole = sent == static_cast<ssize_t>(bytes.size());
+    if (traced_ != 0)
+        report(TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, sendTimeoutMs_,
+               bytes.first(sent > 0 ? static_cast<std::size_t>(sent) : 0));
+    return whole ? NetStatus::Ok : NetStatus::SendFailed;
 }
 
 std::vector<std::uint8_t> TcpConnection::receive(std::size_t minimum, std::size_t maximum) {
@@ -125,13 +165,22 @@ std::vector<std::uint8_t> TcpConnection::receive(std::size_t minimum, std::size_
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
+    if (traced_ != 0)
+        report(TraceStep::Receive,
+               filled == 0        ? TraceResult::TimedOut
+               : filled < minimum ? TraceResult::Short
+                                  : TraceResult::Ok,
+               receiveTimeoutMs_, bytes);
     return bytes;
 }
 
 void TcpConnection::close() {
     if (fd_ >= 0)
         ::close(fd_);
+    if (fd_ >= 0 && traced_ != 0)
+        report(TraceStep::Close, TraceResult::Ok, 0, {});
     fd_ = -1;
+    traced_ = 0;
 }
 
 } // namespace korvan::os

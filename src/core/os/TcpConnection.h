@@ -1,9 +1,13 @@
 #pragma once
 
+#include "os/ExchangeRecorder.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+struct sockaddr_in;
 
 namespace korvan::os {
 
@@ -33,8 +37,16 @@ public:
     [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
 
 private:
+    [[nodiscard]] NetStatus connectTo(const ::sockaddr_in& address, int limitMs);
+    void report(TraceStep step, TraceResult result, int timeoutMs, std::span<const std::uint8_t> bytes) const;
+
     int fd_ = -1;
     int receiveTimeoutMs_ = 1000;
+    int sendTimeoutMs_ = 0;
+    // Set when the connection was made with a recorder attached; 0 records nothing.
+    std::uint64_t traced_ = 0;
+    TraceEndpoint local_;
+    TraceEndpoint remote_;
 };
 
 } // namespace korvan::os

@@ -20,28 +20,23 @@ bool toAddress(const std::string& host, std::uint16_t port, sockaddr_in& address
     return inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1;
 }
 
-std::optional<std::vector<std::uint8_t>> receiveOn(int fd, std::size_t maximum, int flags,
-                                                   std::string* sender) {
-    if (fd < 0)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(maximum);
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    ssize_t got = 0;
-    do
-        got = ::recvfrom(fd, bytes.data(), bytes.size(), flags, reinterpret_cast<sockaddr*>(&from),
-                         &fromLength);
-    while (got < 0 && errno == EINTR);
-    if (got < 0)
-        return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(got));
-    if (sender != nullptr) {
-        char text[INET_ADDRSTRLEN] = {};
-        const bool known = fromLength >= sizeof from && from.sin_family == AF_INET &&
-                           inet_ntop(AF_INET, &from.sin_addr, text, sizeof text) != nullptr;
-        *sender = known ? text : "";
-    }
-    return bytes;
+TraceEndpoint endpointOf(const sockaddr_in& address) {
+    return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+}
+
+void report(std::uint64_t traced, TraceStep step, TraceResult result, TraceEndpoint local,
+            TraceEndpoint remote, int timeoutMs, std::span<const std::uint8_t> bytes) {
+    if (ExchangeRecorder* recorder = attachedRecorder())
+        recorder->record({std::chrono::system_clock::now(),
+                          TraceLink::Udp,
+                          step,
+                          result,
+                          traced,
+                          local,
+                          remote,
+                          {},
+                          timeoutMs,
+                          bytes});
 }
 
 } // namespace
@@ -65,6 +60,14 @@ bool UdpSocket::open(int receiveTimeoutMs, bool broadcast, const std::string& lo
         close();
         return false;
     }
+    receiveTimeoutMs_ = receiveTimeoutMs;
+    if (attachedRecorder() != nullptr) {
+        traced_ = nextTraceConnection();
+        socklen_t length = sizeof local;
+        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+            local_ = endpointOf(local);
+        report(traced_, TraceStep::Open, TraceResult::Ok, local_, {}, receiveTimeoutMs, {});
+    }
     return true;
 }
 
@@ -74,21 +77,59 @@ bool UdpSocket::sendTo(const std::string& host, std::uint16_t port, std::span<co
         return false;
     const ssize_t sent = ::sendto(fd_, bytes.data(), bytes.size(), 0,
                                   reinterpret_cast<const sockaddr*>(&target), sizeof target);
-    return sent == static_cast<ssize_t>(bytes.size());
+    const bool whole = sent == static_cast<ssize_t>(bytes.size());
+    if (traced_ != 0)
+        report(traced_, TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, local_,
+               endpointOf(target), 0, bytes);
+    return whole;
 }
 
 std::optional<std::vector<std::uint8_t>> UdpSocket::receive(std::size_t maximum, std::string* sender) {
-    return receiveOn(fd_, maximum, 0, sender);
+    return receiveOn(maximum, 0, sender);
 }
 
 std::optional<std::vector<std::uint8_t>> UdpSocket::receiveWaiting(std::size_t maximum, std::string* sender) {
-    return receiveOn(fd_, maximum, MSG_DONTWAIT, sender);
+    return receiveOn(maximum, MSG_DONTWAIT, sender);
+}
+
+std::optional<std::vector<std::uint8_t>> UdpSocket::receiveOn(std::size_t maximum, int flags,
+                                                              std::string* sender) {
+    if (fd_ < 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(maximum);
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    ssize_t got = 0;
+    do
+        got = ::recvfrom(fd_, bytes.data(), bytes.size(), flags, reinterpret_cast<sockaddr*>(&from),
+                         &fromLength);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        // A poll that finds nothing is not a step of the exchange; a wait that ends empty is.
+        if (traced_ != 0 && (flags & MSG_DONTWAIT) == 0)
+            report(traced_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_, {});
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    if (traced_ != 0)
+        report(traced_, TraceStep::Receive, TraceResult::Ok, local_, endpointOf(from), receiveTimeoutMs_,
+               bytes);
+    if (sender != nullptr) {
+        char text[INET_ADDRSTRLEN] = {};
+        const bool known = fromLength >= sizeof from && from.sin_family == AF_INET &&
+                           inet_ntop(AF_INET, &from.sin_addr, text, sizeof text) != nullptr;
+        *sender = known ? text : "";
+    }
+    return bytes;
 }
 
 void UdpSocket::close() {
+    if (fd_ >= 0 && traced_ != 0)
+        report(traced_, TraceStep::Close, TraceResult::Ok, local_, {}, 0, {});
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    traced_ = 0;
 }
 
 } // namespace korvan::os

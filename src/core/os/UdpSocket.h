@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/ExchangeRecorder.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,7 +34,13 @@ public:
     [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
 
 private:
+    std::optional<std::vector<std::uint8_t>> receiveOn(std::size_t maximum, int flags, std::string* sender);
+
     int fd_ = -1;
+    int receiveTimeoutMs_ = 0;
+    // Set when the socket was opened with a recorder attached; 0 records nothing.
+    std::uint64_t traced_ = 0;
+    TraceEndpoint local_;
 };
 
 } // namespace korvan::os

@@ -94,7 +94,7 @@ private Q_SLOTS:
                               "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J",
                               "Packed ASCII Conversion(&I)\tCtrl+I", "IEEE 754 Conversion(&F)\tCtrl+F"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("View(&V)"))),
-                 (QStringList{"Tool Box(&T)", "Tree(&L)", "Annotation(&I)", "Register Map(&R)"}));
+                 (QStringList{"Tool Box(&T)", "Tree(&L)", "Annotation(&I)", "Register Map(&R)", "Link Trace(&K)"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("Help(&H)"))),
                  (QStringList{"Content(&C)", "About(&A)"}));
     }
