@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libtinyxml2-dev libserialport-dev libxlsxwriter-dev
+  # vela-sim's Modbus side and its device file.
+  libmodbus-dev nlohmann-json3-dev
   libgtest-dev googletest
   qt6-base-dev qt6-svg-dev libgl-dev
   python3 python3-openpyxl
