@@ -19,6 +19,8 @@
 #include "support/SampleProjects.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
+#include "tools/CommandDataExchange.h"
+#include "tools/DiagnoseExchange.h"
 
 #include <chrono>
 #include <fstream>
@@ -59,11 +61,12 @@ Device deviceFor(int channel, int address) {
             10.0f * static_cast<float>(channel)};
 }
 
-std::string writeDevices(const test::TempDir& dir, int channels) {
+// Devices at polling addresses 0 to `lastAddress` of every channel.
+std::string writeDevices(const test::TempDir& dir, int channels, int lastAddress = 15) {
     std::ofstream file(dir.file("devices.json"));
     file << "{\"devices\": [";
     for (int channel = 1; channel <= channels; ++channel)
-        for (int address = 0; address <= 15; ++address) {
+        for (int address = 0; address <= lastAddress; ++address) {
             const Device d = deviceFor(channel, address);
             file << (channel == 1 && address == 0 ? "" : ",") << "\n  {\"channel\": " << channel
                  << ", \"address\": " << address << ", \"tag\": \"" << d.tag << "\", \"manufacturer\": 38"
@@ -209,6 +212,33 @@ std::optional<Memory> readReceiveMemory(modbus_t* context) {
     return memory;
 }
 
+struct Segment {
+    int offset, length, address;
+    bool swap;
+};
+
+void makeAdvanced(COrlaCommand& command, std::span<const Segment> segments) {
+    command.itemAt(ConfigurationMode)->setValue("Advanced");
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        COrlaItem* record = command.segmentRecord(i);
+        record->setSegmentEnabled(true);
+        record->setSegmentSwap(segments[i].swap);
+        record->setSegmentAddress(decimalText(segments[i].address));
+        record->setSegmentOffset(decimalText(segments[i].offset));
+        record->setSegmentLength(decimalText(segments[i].length));
+        record->setSegmentEnableCount(i == 0 ? decimalText(static_cast<int>(segments.size())) : "0");
+    }
+}
+
+LinkSettings tcpSettings(const test::SimProcess& sim) {
+    LinkSettings settings;
+    settings.host = "127.0.0.1";
+    settings.configurationPort = static_cast<std::uint16_t>(std::stoi(sim.value("tcp")));
+    settings.managementPort = static_cast<std::uint16_t>(std::stoi(sim.value("mgmt")));
+    settings.exchangePauseMs = 0; // the simulator needs no pause between connections
+    return settings;
+}
+
 // The commands whose values the table checks, added to the template's first device.
 struct ValueCommands {
     const COrlaCommand* basicPv = nullptr;      // command 1, Basic, receive data at an odd address
@@ -232,20 +262,9 @@ ValueCommands addValueCommands(CProductTarn& product) {
     commands.basicCurrent = basic(2, 1201, 8);
     commands.tag = basic(13, 1300, 21);
     COrlaCommand* advanced = node->addHartCommand(registries, 3);
-    advanced->itemAt(ConfigurationMode)->setValue("Advanced");
-    const struct {
-        int offset, length, address;
-        bool swap;
-    } segments[] = {{63, 2, 1400, false}, {4, 1, 1402, false}, {5, 4, 1404, false}, {10, 4, 1408, true}};
-    for (std::size_t i = 0; i < std::size(segments); ++i) {
-        COrlaItem* record = advanced->segmentRecord(i);
-        record->setSegmentEnabled(true);
-        record->setSegmentSwap(segments[i].swap);
-        record->setSegmentAddress(decimalText(segments[i].address));
-        record->setSegmentOffset(decimalText(segments[i].offset));
-        record->setSegmentLength(decimalText(segments[i].length));
-        record->setSegmentEnableCount(i == 0 ? decimalText(static_cast<int>(std::size(segments))) : "0");
-    }
+    const Segment segments[] = {
+        {63, 2, 1400, false}, {4, 1, 1402, false}, {5, 4, 1404, false}, {10, 4, 1408, true}};
+    makeAdvanced(*advanced, segments);
     commands.advanced = advanced;
     channel.renumberChannelCommands();
     return commands;
@@ -294,12 +313,7 @@ TEST_P(SimGateway, ModbusReadsTheDevicesValuesWhereTheRegisterMapSays) {
         ASSERT_EQ(serialLink->open(), ResultCode::Success);
         link = std::move(serialLink);
     } else {
-        LinkSettings settings;
-        settings.host = "127.0.0.1";
-        settings.configurationPort = static_cast<std::uint16_t>(std::stoi(sim.value("tcp")));
-        settings.managementPort = static_cast<std::uint16_t>(std::stoi(sim.value("mgmt")));
-        settings.exchangePauseMs = 0; // the simulator needs no pause between connections
-        link = std::make_unique<TcpGatewayLink>(settings);
+        link = std::make_unique<TcpGatewayLink>(tcpSettings(sim));
     }
     prompt.answerNext(Answer::No); // no remote reset
     ConfigurationDownload download(product, *link, prompt);
@@ -383,6 +397,76 @@ INSTANTIATE_TEST_SUITE_P(TemplatesAndMaximal, SimGateway,
                                  name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
                              return name;
                          });
+
+// A device that stays silent gets the status segment's "no reply" and keeps its data; a
+// command's request data come from send memory as the PLC wrote them; Diagnose and Command IO
+// data see what the polling saw.
+TEST(SimGatewayPolling, SilentDevicesAndRequestDataAreHandledAsTheGatewayDoes) {
+    CProductTarn product;
+    product.build(GatewayModel::Vela3hTcp);
+    product.networkBus().ethernetItems().at(ethernet_item::IpAddress)->setValue("127.0.0.1");
+    CHartbus& channel = *product.channel(0);
+    channel.setMode(MultiDropMode);
+    channel.itemAt(channel_item::NetworkMode)->setValue("Multi-drop");
+    COrlaNode* heard = channel.addNode();  // address 1, in the devices file
+    COrlaNode* silent = channel.addNode(); // address 2, not in it
+    COrlaCommand* variables = heard->addHartCommand(product.registries(), 9);
+    variables->setItemInt(SendMemoryStart, 3000);
+    variables->setItemInt(SendLengthBytes, 2);
+    variables->setItemInt(ReceiveMemoryStart, 100);
+    variables->setItemInt(ReceiveLengthBytes, 20);
+    const Segment segments[] = {{63, 2, 200, false}, {0, 1, 202, false}, {1, 4, 204, false}};
+    makeAdvanced(*silent->addHartCommand(product.registries(), 1), segments);
+    channel.renumberChannelCommands();
+
+    test::TempDir dir;
+    test::SimProcess sim({"--model", "vela-3h-tcp", "--devices", writeDevices(dir, 1, 1), "--speed", "100"});
+    ASSERT_TRUE(sim.ready());
+    TcpGatewayLink link(tcpSettings(sim));
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(ConfigurationDownload(product, link, prompt).downloadAll().code, ResultCode::Success);
+    const Context client(modbus_new_tcp("127.0.0.1", std::stoi(sim.value("tcp"))));
+    modbus_set_response_timeout(client.get(), 2, 0);
+    ASSERT_EQ(modbus_connect(client.get()), 0);
+    // The PLC asks for device variables 1 and 0 (the secondary, then the primary variable).
+    ASSERT_EQ(modbus_write_register(client.get(), 1500, 0x0100), 1);
+
+    const Device device = deviceFor(1, 1);
+    Bytes expected{0, 1, 0, static_cast<std::uint8_t>(device.svUnit)};
+    appendFloat(expected, device.sv);
+    expected.insert(expected.end(), {0xC0, 0, 0, static_cast<std::uint8_t>(device.pvUnit)});
+    appendFloat(expected, device.pv);
+    expected.insert(expected.end(), {0xC0, 250, 0, 250});
+    const Bytes silentBytes{0x80, 0x00, 0, 0, 0, 0, 0, 0};
+    std::optional<Memory> memory;
+    const auto matches = [&] {
+        return memory && Bytes(memory->begin() + 100, memory->begin() + 120) == expected &&
+               Bytes(memory->begin() + 200, memory->begin() + 208) == silentBytes;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!matches() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        memory = readReceiveMemory(client.get());
+    }
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(Bytes(memory->begin() + 100, memory->begin() + 120), expected);
+    EXPECT_EQ(Bytes(memory->begin() + 200, memory->begin() + 208), silentBytes);
+
+    // Diagnose finds a command's status by its sequence number, which an upload would set.
+    variables->setLookupKey(0);
+    silent->commands().at(0)->setLookupKey(1);
+    const DiagnoseReading heardStatus = readNodeStatus(link, 0, *heard, prompt);
+    const DiagnoseReading silentStatus = readNodeStatus(link, 0, *silent, prompt);
+    ASSERT_EQ(heardStatus.rows.size(), 1u);
+    ASSERT_EQ(silentStatus.rows.size(), 1u);
+    EXPECT_EQ(heardStatus.rows[0].value, "Response correct");
+    EXPECT_EQ(silentStatus.rows[0].value, "No response");
+    const auto heardData = readCommandData(link, 0, 0, prompt);
+    const auto silentData = readCommandData(link, 0, 1, prompt);
+    ASSERT_TRUE(heardData && silentData);
+    EXPECT_EQ(Bytes(heardData->begin() + 2, heardData->begin() + 22), expected);
+    EXPECT_EQ((*silentData)[0], 0x80);
+}
 
 } // namespace
 } // namespace korvan
