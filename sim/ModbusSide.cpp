@@ -46,6 +46,11 @@ void ModbusSide::answer(int fd, std::span<const std::uint8_t> request,
     const std::span<const std::uint8_t> pdu = request.subspan(header, request.size() - header - trailer);
     const auto refuse = [&](unsigned code) { modbus_reply_exception(context_, adu.data(), code); };
 
+    // On TCP the gateway is the server for itself only: units 0, 1 and 255 name it, any other
+    // unit is a device it has no path to.
+    const std::uint8_t unit = request[header - 1];
+    if (framing_ == Framing::Tcp && unit != 0 && unit != 1 && unit != 255)
+        return refuse(MODBUS_EXCEPTION_GATEWAY_TARGET);
     const std::uint8_t function = pdu[0];
     if (function != ReadHolding && function != ReadInput && function != WriteSingle &&
         function != WriteMultiple)

@@ -18,7 +18,8 @@ inline constexpr int FirstSendRegister = 1500;
 
 // The gateway's Modbus side over its data memory: register n is memory byte 2n (high byte)
 // and 2n + 1 (low byte); function codes 3 and 4 read all registers, 6 and 16 write the send
-// registers; anything else gets its exception response. libmodbus builds every answer and
+// registers; anything else gets its exception response, and on TCP a unit other than 0, 1
+// and 255 the gateway's "target device failed to respond". libmodbus builds every answer and
 // exception (modbus_reply, modbus_reply_exception) and, on a serial line, its CRC; the
 // simulator finds the request's bounds itself, since on TCP the configuration tunnel shares
 // the port and must be told apart before a request is taken as Modbus.

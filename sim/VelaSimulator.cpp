@@ -413,7 +413,7 @@ void VelaSimulator::serveModbusTerminal() {
         const int exchange = ++exchanges_;
         const std::uint8_t slave =
             withEngine([](const GatewayEngine& engine) { return engine.modbusSlaveAddress(); });
-        // A slave answers its own address; address 0, a broadcast, is answered by none.
+        // A slave answers its own address only; a broadcast (address 0) is not carried out.
         if (slave != 0 && request[0] == slave &&
             (options_.faults.silentFrom == 0 || exchange < options_.faults.silentFrom))
             answerModbus(modbusRtu_, modbusPty_.master, request);

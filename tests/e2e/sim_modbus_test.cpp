@@ -163,6 +163,17 @@ TEST(VelaSimModbus, RefusedRequestsGetTheirExceptions) {
              return modbus_read_bits(c, 0, 8, bits);
          },
          EMBXILFUN},
+        {"read at unit 7",
+         [](modbus_t* c, const std::uint16_t*, std::uint8_t*) {
+             modbus_set_slave(c, 7);
+             std::uint16_t out[1];
+             const int got = modbus_read_registers(c, 0, 1, out);
+             const int error = errno;
+             modbus_set_slave(c, 1);
+             errno = error;
+             return got;
+         },
+         EMBXGTAR},
         {"report server id (17)",
          [](modbus_t* c, const std::uint16_t*, std::uint8_t* bits) {
              return modbus_report_slave_id(c, 8, bits);
