@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <modbus.h>
+#include <set>
 #include <thread>
 
 namespace korvan {
@@ -466,6 +467,41 @@ TEST(SimGatewayPolling, SilentDevicesAndRequestDataAreHandledAsTheGatewayDoes) {
     ASSERT_TRUE(heardData && silentData);
     EXPECT_EQ(Bytes(heardData->begin() + 2, heardData->begin() + 22), expected);
     EXPECT_EQ((*silentData)[0], 0x80);
+}
+
+// Without a devices file a device answers at every address the configuration polls, and its
+// values move, so that the live views visibly update.
+TEST(SimGatewayPolling, WithoutADevicesFileEveryPolledDeviceAnswersWithMovingValues) {
+    AppState state;
+    CProductTarn product;
+    test::ScriptedPrompt prompt;
+    startProduct(state, product, GatewayModel::Vela1hTcp);
+    ASSERT_TRUE(loadModelTemplate(product, state, prompt, std::string(KORVAN_BIN_DIR) + "/Vela-1H-TCP.ini"));
+    product.networkBus().ethernetItems().at(ethernet_item::IpAddress)->setValue("127.0.0.1");
+    const RegisterMap map = buildRegisterMap(product);
+    const auto primary = std::find_if(map.values.begin(), map.values.end(), [](const RegisterMapValue& v) {
+        return v.field == "Primary Variable" && v.dataType == "IEEE 754 float";
+    });
+    ASSERT_NE(primary, map.values.end());
+
+    test::SimProcess sim({"--model", "vela-1h-tcp", "--speed", "100"});
+    ASSERT_TRUE(sim.ready());
+    TcpGatewayLink link(tcpSettings(sim));
+    ASSERT_EQ(ConfigurationDownload(product, link, prompt).downloadAll().code, ResultCode::Success);
+    const Context client(modbus_new_tcp("127.0.0.1", std::stoi(sim.value("tcp"))));
+    modbus_set_response_timeout(client.get(), 2, 0);
+    ASSERT_EQ(modbus_connect(client.get()), 0);
+    std::set<std::string> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        const auto memory = readReceiveMemory(client.get());
+        ASSERT_TRUE(memory);
+        const float value = floatFromBytes(valueBytes(*primary, *memory));
+        if (value != 0)
+            seen.insert(fixedFloatText(value));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(seen.size(), 3u) << "the primary variable took fewer than three values";
 }
 
 } // namespace
