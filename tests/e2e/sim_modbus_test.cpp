@@ -190,5 +190,30 @@ TEST(VelaSimModbus, RefusedRequestsGetTheirExceptions) {
     EXPECT_EQ(readRegisters(client.get(), 3, 0, 125).registers.size(), 125u);
 }
 
+// A Vela-3H-RTU answers Modbus RTU on its second pseudo-terminal at its slave address (1
+// until a download gives another), with the CRC libmodbus checks; another address is silent.
+TEST(VelaSimModbus, TheSerialModelAnswersModbusRtuAtItsSlaveAddress) {
+    SimProcess sim({"--model", "vela-3h-rtu", "--pty"});
+    ASSERT_TRUE(sim.ready());
+    ASSERT_FALSE(sim.value("modbus-pty").empty());
+    EXPECT_NE(sim.value("modbus-pty"), sim.value("pty"));
+    const Context client(modbus_new_rtu(sim.value("modbus-pty").c_str(), 19200, 'N', 8, 1));
+    ASSERT_TRUE(client);
+    modbus_set_response_timeout(client.get(), 1, 0);
+    ASSERT_EQ(modbus_connect(client.get()), 0);
+    modbus_set_slave(client.get(), 1);
+    const std::uint16_t written[] = {0x1234, 0x5678};
+    ASSERT_EQ(modbus_write_registers(client.get(), 2000, 2, written), 2);
+    EXPECT_EQ(readRegisters(client.get(), 4, 2000, 2).registers, (Registers{0x1234, 0x5678}));
+    EXPECT_EQ(readRegisters(client.get(), 3, 1499, 2).error, 0);
+    EXPECT_EQ(readRegisters(client.get(), 3, 2499, 2).error, EMBXILADD);
+    EXPECT_EQ(modbus_write_register(client.get(), 0, 1), -1);
+    EXPECT_EQ(errno, EMBXILADD);
+    // Another slave's request goes unanswered: the client waits out a short time-out.
+    modbus_set_response_timeout(client.get(), 0, 200000);
+    modbus_set_slave(client.get(), 2);
+    EXPECT_EQ(readRegisters(client.get(), 3, 0, 1).error, ETIMEDOUT);
+}
+
 } // namespace
 } // namespace korvan
