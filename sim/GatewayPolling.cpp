@@ -153,33 +153,20 @@ void GatewayPolling::transact(const Channel& channel, Command& command, int inde
         static_cast<std::size_t>(std::clamp(command.sendStart + command.sendLength, 0, 5000));
     command.lastRequest.assign(memory.begin() + static_cast<std::ptrdiff_t>(sendFirst),
                                memory.begin() + static_cast<std::ptrdiff_t>(sendLast));
-    const SimulatedDevice* device = devices(index, command.address);
-    if (device == nullptr) {
+    if (const SimulatedDevice* device = devices(index, command.address)) {
+        command.status = Answered;
+        command.silentRounds = 0;
+        copyReply(command, deviceReply(*device, command.number, command.lastRequest, seconds), memory);
+    } else {
         command.status = NoResponse;
         ++command.silentRounds;
-        // The status segments tell the master that no reply came; the data stay as they were
-        // until "Clear" empties them after the set number of silent rounds.
-        const bool clear =
-            channel.clearAfterTimeouts && command.silentRounds >= std::max(channel.timeoutCount, 1);
-        if (!command.advanced) {
-            if (clear)
-                for (int i = 0; i < command.receiveLength; ++i)
-                    put(memory, command.receiveStart + i, 0);
-            return;
-        }
-        for (const SegmentRecord& segment : command.segments) {
-            const bool status = segment.offset == StatusEntryStartByte;
-            for (int i = 0; i < segment.length; ++i)
-                if (status)
-                    put(memory, segment.address + i, i == 0 ? NoReplyStatus : 0);
-                else if (clear)
-                    put(memory, segment.address + i, 0);
-        }
-        return;
+        markSilence(command,
+                    channel.clearAfterTimeouts && command.silentRounds >= std::max(channel.timeoutCount, 1),
+                    memory);
     }
-    const DeviceReply reply = deviceReply(*device, command.number, command.lastRequest, seconds);
-    command.status = Answered;
-    command.silentRounds = 0;
+}
+
+void GatewayPolling::copyReply(const Command& command, const DeviceReply& reply, Memory& memory) {
     // The two status bytes as the gateway keeps them: communication status (0, the device
     // was heard) and the response code.
     const std::array<std::uint8_t, 2> status{0, reply.responseCode};
@@ -206,19 +193,30 @@ void GatewayPolling::transact(const Channel& channel, Command& command, int inde
     }
 }
 
+void GatewayPolling::markSilence(const Command& command, bool clear, Memory& memory) {
+    // The status segments tell the master that no reply came; the data stay as they were
+    // until "Clear" empties them after the set number of silent rounds.
+    if (!command.advanced) {
+        if (clear)
+            for (int i = 0; i < command.receiveLength; ++i)
+                put(memory, command.receiveStart + i, 0);
+        return;
+    }
+    for (const SegmentRecord& segment : command.segments) {
+        const bool status = segment.offset == StatusEntryStartByte;
+        for (int i = 0; i < segment.length; ++i)
+            if (status)
+                put(memory, segment.address + i, i == 0 ? NoReplyStatus : 0);
+            else if (clear)
+                put(memory, segment.address + i, 0);
+    }
+}
+
 std::optional<std::uint8_t> GatewayPolling::commandStatus(int channel, std::size_t k) const {
     const Channel& stored = channels_.at(static_cast<std::size_t>(channel) % channels_.size());
     if (k >= stored.commands.size())
         return std::nullopt;
     return stored.commands[k].status;
-}
-
-double GatewayPolling::roundSeconds(int channel) const {
-    double total = 0;
-    for (const Command& command : channels_.at(static_cast<std::size_t>(channel) % channels_.size()).commands)
-        if (command.outputMode == 0)
-            total += command.answeredSeconds;
-    return total;
 }
 
 } // namespace korvan::sim

@@ -35,8 +35,6 @@ public:
     // The last result of the channel's command k as the node status read reports it: 1
     // answered, 3 no response; nothing before the command has run.
     [[nodiscard]] std::optional<std::uint8_t> commandStatus(int channel, std::size_t k) const;
-    // The simulated time one round of the channel takes when every device answers.
-    [[nodiscard]] double roundSeconds(int channel) const;
 
 private:
     struct Command {
@@ -71,6 +69,8 @@ private:
     [[nodiscard]] static bool isDue(const Command& command, bool polling, const Memory& memory);
     void transact(const Channel& channel, Command& command, int index, double seconds, Memory& memory,
                   const DeviceLookup& devices);
+    static void copyReply(const Command& command, const DeviceReply& reply, Memory& memory);
+    static void markSilence(const Command& command, bool clear, Memory& memory);
 
     std::array<Channel, 3> channels_;
 };
