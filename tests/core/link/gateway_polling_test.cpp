@@ -67,5 +67,46 @@ TEST(GatewayPolling, TenRoundsTakeTenTimesWhatThePollBudgetCounts) {
     }
 }
 
+// A silent device's data are kept with "Hold", and emptied with "Clear" once it has been
+// silent for "Successive Response Timeout for N Times" transactions.
+TEST(GatewayPolling, ClearEmptiesASilentDevicesDataAfterNTimeOuts) {
+    const struct {
+        bool clear;
+        int count;
+        std::vector<std::uint8_t> afterEach; // the first data byte after each transaction
+    } cases[] = {
+        {false, 2, {0xAA, 0xAA, 0xAA}},
+        {true, 2, {0xAA, 0x00, 0x00}},
+        {true, 1, {0x00, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clear) + " " + std::to_string(c.count));
+        CProductTarn product;
+        product.build(GatewayModel::Vela1hTcp);
+        CHartbus& channel = *product.channel(0);
+        ASSERT_TRUE(channel.setItemChoice(channel_item::TimeoutAction, c.clear ? 1 : 0));
+        ASSERT_TRUE(channel.setItemInt(channel_item::TimeoutCount, c.count));
+        COrlaNode* node = channel.addNode();
+        COrlaCommand* command = node->addHartCommand(product.registries(), 1);
+        command->setItemInt(ReceiveMemoryStart, 10);
+        command->setItemInt(ReceiveLengthBytes, 5);
+        channel.renumberChannelCommands();
+
+        sim::GatewayPolling polling;
+        polling.configure(0, channelFrame(channel, 0),
+                          {commandFrame(commandFields(*command, 0, 0, 0), false)}, {}, 0);
+        sim::GatewayPolling::Memory memory{};
+        memory[10] = 0xAA;
+        const sim::GatewayPolling::DeviceLookup silent = [](int, int) -> const sim::SimulatedDevice* {
+            return nullptr;
+        };
+        const double slot = PollBudget::ofChannel(channel).worstMs / 1000.0;
+        for (std::size_t k = 0; k < c.afterEach.size(); ++k) {
+            polling.run(static_cast<double>(k) * slot, memory, silent);
+            EXPECT_EQ(memory[10], c.afterEach[k]) << "after transaction " << k + 1;
+        }
+    }
+}
+
 } // namespace
 } // namespace korvan
