@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libtinyxml2-dev libserialport-dev libxlsxwriter-dev libpcap-dev
+  # vela-sim's Modbus side and its device file.
+  libmodbus-dev nlohmann-json3-dev
   libgtest-dev googletest
   # The trace tests read korvanctl's capture files with tshark and korvan.lua.
   tshark

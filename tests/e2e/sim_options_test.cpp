@@ -1,6 +1,8 @@
 #include "ProgramRun.h"
 #include "SimProcess.h"
+#include "support/TempDir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvan {
@@ -63,13 +65,53 @@ TEST(VelaSimOptions, APortItCannotHaveIsNamed) {
     }
 }
 
+// A device file vela-sim cannot use is named with what is wrong in it, and nothing starts.
+TEST(VelaSimOptions, AFaultyDeviceFileIsNamedWithItsFault) {
+    test::TempDir dir;
+    const struct {
+        const char* text;
+        std::string says;
+    } cases[] = {
+        {"{\"devices\": [", "is not JSON: parse error at line 1, column 14"},
+        {"[]", "the file is not an object"},
+        {"{\"device\": []}", "the file.device is not a key vela-sim knows"},
+        {"{\"devices\": [{\"address\": 0}]}", "devices[0] has no \"channel\""},
+        {"{\"devices\": [{\"channel\": 4, \"address\": 0}]}", "devices[0].channel 4 is out of range (1-3)"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0.5}]}", "devices[0].address is not a whole number"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"tag\": \"lower~case\"}]}",
+         "devices[0].tag \"lower~case\" is not a HART tag (at most 8 characters of packed ASCII)"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"pv\": {\"value\": \"hot\"}}]}",
+         "devices[0].pv.value is not a number"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"pv\": {\"unit\": 256}}]}",
+         "devices[0].pv.unit 256 is out of range (0-255)"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"wave\": {\"period\": 5}}]}",
+         "devices[0].wave.period is not a key vela-sim knows"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 3}, {\"channel\": 1, \"address\": 3}]}",
+         "devices[1] puts a second device at channel 1 address 3"},
+    };
+    const std::string path = dir.file("devices.json");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path) << c.text;
+        const auto run = runProgram("vela-sim", {"--devices", path, "--lifetime", "1"}, 10);
+        EXPECT_EQ(run.exitStatus, 64);
+        EXPECT_EQ(run.err.rfind("vela-sim: --devices " + path + ": " + c.says, 0), 0u) << run.err;
+        EXPECT_TRUE(run.out.empty()) << "nothing started";
+    }
+    const auto missing = runProgram("vela-sim", {"--devices", dir.file("none.json")}, 10);
+    EXPECT_EQ(missing.exitStatus, 64);
+    EXPECT_EQ(missing.err, "vela-sim: --devices " + dir.file("none.json") +
+                               ": cannot be read (No such file or directory)\n");
+}
+
 TEST(VelaSimOptions, ItsHelpExplainsEveryOptionAndFault) {
     const auto help = runProgram("vela-sim", {"--help"}, 10);
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* option : {"--model MODEL", "--tcp-port PORT", "--mgmt-port PORT", "--udp-port PORT",
-                               "--pty", "--lifetime SECONDS", "--log FILE", "--silent-from N",
-                               "--bad-checksum-at N", "--truncate-at N", "--garbage-at N", "--close-at N",
-                               "--split-at N", "--late-at N", "--late-ms MS", "--refuse", "--version"}) {
+    for (const char* option :
+         {"--model MODEL", "--tcp-port PORT", "--mgmt-port PORT", "--udp-port PORT", "--pty",
+          "--lifetime SECONDS", "--log FILE", "--silent-from N", "--bad-checksum-at N", "--truncate-at N",
+          "--garbage-at N", "--close-at N", "--split-at N", "--late-at N", "--late-ms MS", "--refuse",
+          "--version", "--devices FILE", "--speed FACTOR"}) {
         // Each option on a line of its own, with its explanation beside it.
         const std::size_t at = help.out.find("\n  " + std::string(option) + " ");
         ASSERT_NE(at, std::string::npos) << option << "\nin:\n" << help.out;
@@ -77,6 +119,9 @@ TEST(VelaSimOptions, ItsHelpExplainsEveryOptionAndFault) {
         EXPECT_GT(end - at, std::string(option).size() + 12) << option;
     }
     EXPECT_TRUE(contains(help.out, "counted from 1"));
+    // The device file's form, the polling and the Modbus side are told too.
+    for (const char* part : {"\"period_s\"", "\"Command Status\"", "function codes 3 and 4", "modbus-pty"})
+        EXPECT_TRUE(contains(help.out, part)) << part;
     EXPECT_EQ(runProgram("vela-sim", {"--lifetime", "1", "-h"}, 10).out, help.out) << "--help anywhere";
 }
 
