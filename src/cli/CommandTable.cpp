@@ -79,8 +79,8 @@ constexpr std::array commands{
     CommandEntry{"diff", CommandGroup::Project, "A.xml B.xml",
                  "the values two project files would configure differently",
                  "Compares two project files as the gateway would hold them: one line per\n"
-                 "difference, where, A's value and B's, separated by tabs, e.g.\n"
-                 "  Channel2 / Node(3) / Command ID48 / Length of Receiving Data (BYTE)\t24\t9\n"
+                 "difference, where, A's value and B's, separated by tabs; where reads e.g.\n"
+                 "  Channel2 / Node(3) / Command ID48 / Length of Receiving Data (BYTE)\n"
                  "What a download does not send or an upload cannot give back is no difference:\n"
                  "names, the nodes of the other network mode, nodes without commands, the\n"
                  "register addresses and word lengths, the Command Index, an Advanced command's\n"

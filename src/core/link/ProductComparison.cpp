@@ -1,7 +1,6 @@
 #include "link/ProductComparison.h"
 
 #include "base/Decimal.h"
-#include "link/ConfigurationFrames.h"
 #include "link/SegmentTable.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
@@ -141,7 +140,7 @@ CarriedCommand carriedCommand(const COrlaCommand& command) {
     if (command.isAdvanced())
         carried.segments = commandSegments(command);
     const bool advanced = !carried.segments.empty();
-    const CommandFields fields = commandFields(command, 0, 0, 0);
+    auto number = [&](std::size_t position) { return decimalText(command.itemIntValue(position)); };
     auto item = [&](std::size_t position, std::string value) {
         if (const COrlaItem* it = command.itemAt(position))
             carried.values.push_back({it->name(), std::move(value)});
@@ -149,25 +148,22 @@ CarriedCommand carriedCommand(const COrlaCommand& command) {
     item(ConfigurationMode, advanced ? "Advanced" : "Basic");
     if (const COrlaItem* mode = command.itemAt(OutputMode))
         item(OutputMode, mode->value());
-    item(SendMemoryStart, decimalText(fields.sendStart));
+    item(SendMemoryStart, number(SendMemoryStart));
     // A command without request data comes back with send length 0, as a file read gives it.
-    item(SendLengthBytes, decimalText(carriesNoRequestData(command.commandNumber()) ? 0 : fields.sendLength));
+    item(SendLengthBytes, carriesNoRequestData(command.commandNumber()) ? "0" : number(SendLengthBytes));
     // An Advanced command's frame carries the table offset in place of the receive range.
     if (!command.isAdvanced()) {
-        item(ReceiveMemoryStart, decimalText(fields.receiveStart));
-        item(ReceiveLengthBytes, decimalText(fields.receiveLength));
+        item(ReceiveMemoryStart, number(ReceiveMemoryStart));
+        item(ReceiveLengthBytes, number(ReceiveLengthBytes));
     }
     // Not compared: the register addresses and word lengths (items 3, 5, 7 and 9), which an
     // upload derives from the byte values, and the Command Index, which the download numbers
     // anew by position (the commands are paired by position).
     //
-    // A segment travels as four bytes: offset and swap in one (0x80 + 0x40 swap + offset, so
-    // only an offset of 0-63 comes back as it was), the length in one, the address in two.
-    // The records past the count, and the enable flags and counts, do not travel.
-    for (SegmentRecord& segment : carried.segments) {
-        const auto bytes = encodeSegmentRecord(segment);
-        segment = decodeSegmentRecord(bytes);
-    }
+    // Of the segment records only the first `count` travel, and of each its offset, swap,
+    // length and address: the enable flags and counts do not. Values are compared whole, not
+    // cut to their frame field: a download refuses a value its field cannot carry
+    // (DownloadRanges.h), so a gateway holding the cut value does not hold the project.
     return carried;
 }
 
@@ -188,11 +184,10 @@ std::vector<CarriedNode> carriedNodes(const CHartbus& channel, bool bothLists) {
             // commands. Nodes of one address come back as one, with all their commands.
             if (node->commands().empty())
                 continue;
-            auto same = std::find_if(nodes.begin(), nodes.end(), [&](const CarriedNode& n) {
-                return n.address == (node->address() & 0xFF);
-            });
+            auto same = std::find_if(nodes.begin(), nodes.end(),
+                                     [&](const CarriedNode& n) { return n.address == node->address(); });
             if (same == nodes.end())
-                same = nodes.insert(nodes.end(), CarriedNode{node, node->address() & 0xFF, {}});
+                same = nodes.insert(nodes.end(), CarriedNode{node, node->address(), {}});
             for (const COrlaCommand* command : node->commands())
                 if (command != nullptr)
                     same->commands.push_back(carriedCommand(*command));
