@@ -2,6 +2,7 @@
 
 #include "app/TransferRun.h"
 #include "link/ProductComparison.h"
+#include "model/CProductTarn.h"
 
 #include <memory>
 #include <vector>
