@@ -30,6 +30,9 @@ CDlgGatewayBackups::CDlgGatewayBackups(const QString& folder, QWidget* parent)
     list_->setHeaderLabels(
         {QStringLiteral("Gateway"), QStringLiteral("Model"), QStringLiteral("Date and Time")});
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Room beside the texts, so that the columns do not run into each other.
+    list_->header()->setMinimumSectionSize(
+        list_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
     list_->setMinimumSize(520, 260);
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &CDlgGatewayBackups::updateButtons);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {

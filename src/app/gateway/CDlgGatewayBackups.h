@@ -8,7 +8,7 @@ class QTreeWidget;
 
 namespace korvan::gui {
 
-// Tool / "Gateway Backups...": the backups the downloads made, newest first (gateway, model,
+// Tool / "Gateway Backups…": the backups the downloads made, newest first (gateway, model,
 // date and time), from where one is opened as a project or restored into the gateway.
 class CDlgGatewayBackups : public QDialog {
     Q_OBJECT

@@ -42,6 +42,8 @@ CDlgVerifyResult::CDlgVerifyResult(std::vector<ProductDifference> differences, b
     list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     list_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     list_->header()->setStretchLastSection(false);
+    list_->header()->setMinimumSectionSize(list_->fontMetrics().horizontalAdvance(QStringLiteral("Gateway")) +
+                                           48);
     list_->setVisible(count > 0);
     list_->setMinimumSize(640, 240);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {

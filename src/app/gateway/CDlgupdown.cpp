@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -170,12 +171,7 @@ bool CDlgupdown::prepare(const Choosers& choosers) {
         state.canShowMemory = false;
         state.canSerialDebug = false;
         linkList_->hide();
-        hint_->setText(
-            direction_ == TransferDirection::Download
-                ? QStringLiteral("Click \"Download\" to download the configuration.")
-            : direction_ == TransferDirection::Upload
-                ? QStringLiteral("Click \"Upload\" to upload the configuration.")
-                : QStringLiteral("Click \"OK\" to compare the gateway's configuration with the project."));
+        hint_->setText(hintText());
         hint_->setMinimumWidth(360);
         hint_->setWordWrap(true);
         if (!choosers.gateway || !choosers.gateway(session_, owner))
@@ -186,6 +182,21 @@ bool CDlgupdown::prepare(const Choosers& choosers) {
                                                             : QString::fromStdString(state.serialPortName));
     linkList_->setCurrentIndex(0);
     return true;
+}
+
+QString CDlgupdown::hintText() const {
+    if (!restoreSource_.isEmpty())
+        return QStringLiteral("Click \"OK\" to download the backup %1 into the gateway.")
+            .arg(QFileInfo(restoreSource_).fileName());
+    switch (direction_) {
+    case TransferDirection::Download:
+        return QStringLiteral("Click \"Download\" to download the configuration.");
+    case TransferDirection::Upload:
+        return QStringLiteral("Click \"Upload\" to upload the configuration.");
+    case TransferDirection::Verify:
+        break;
+    }
+    return QStringLiteral("Click \"OK\" to compare the gateway's configuration with the project.");
 }
 
 void CDlgupdown::setButtonsEnabled(bool enabled) {

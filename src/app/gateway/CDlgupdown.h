@@ -99,6 +99,8 @@ private:
     void transferFinished();
     void setButtonsEnabled(bool enabled);
     [[nodiscard]] GuardedDownloadOptions downloadOptions() const;
+    // The TCP models' hint before the transfer.
+    [[nodiscard]] QString hintText() const;
 
     Session& session_;
     TransferDirection direction_;

@@ -63,7 +63,7 @@ MainActions createMainActions(QObject* parent) {
         makeAction(parent, {"Download(&D)", "Ctrl+D", "download", "Download", "Download Configuration"});
     a.verify =
         makeAction(parent, {"Verify", "", "", "", "Compare the gateway's configuration with the project"});
-    a.gatewayBackups = makeAction(parent, {"Gateway Backups...", "", "", "", ""});
+    a.gatewayBackups = makeAction(parent, {"Gateway Backups…", "", "", "", ""});
     a.autoMapping =
         makeAction(parent, {"Auto Mapping(&M)", "Ctrl+M", "automap", "AutoMap", "Calculate Mapping Address"});
     a.autoMappingAligned = makeAction(parent, {"Auto Mapping (&register aligned)", "", "", "", ""});

@@ -88,7 +88,7 @@ private Q_SLOTS:
         // The Tool entries run straight through, without separators.
         QCOMPARE(entries(menuTitled(window, QStringLiteral("Tool(&T)"))),
                  (QStringList{"Serial setting(&P)", "Ethernet Config(&C)", "Upload(&U)\tCtrl+U",
-                              "Download(&D)\tCtrl+D", "Verify", "Gateway Backups...", "Auto Mapping(&M)\tCtrl+M",
+                              "Download(&D)\tCtrl+D", "Verify", "Gateway Backups…", "Auto Mapping(&M)\tCtrl+M",
                               "Auto Mapping (&register aligned)", "Conflict Detect(&T)\tCtrl+T",
                               "Export Excel(&E)\tCtrl+E", "Select Mode(&S)", "Show Memory Data(&G)\tCtrl+G",
                               "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J",
