@@ -6,6 +6,7 @@
 #include "TransferFixture.h"
 #include "app/GatewayBackups.h"
 #include "app/GatewayVerify.h"
+#include "app/GuardedDownload.h"
 #include "gateway/CDlgGatewayBackups.h"
 #include "gateway/CDlgVerifyResult.h"
 #include "model/CHartbus.h"
@@ -196,6 +197,49 @@ private Q_SLOTS:
         if (!qEnvironmentVariableIsEmpty("KORVAN_SHOTS"))
             fixture.window->grab().save(qEnvironmentVariable("KORVAN_SHOTS") +
                                         QStringLiteral("/i20-main-window.png"));
+    }
+
+    // The gateway gives back something else than it was sent (a command record comes back as
+    // rubbish, which a basic record is not checked against): the download's verify finds it,
+    // with the backup made before.
+    void verifyAfterDownloadFindsWhatTheGatewayGaveBack() {
+        const GatewayModel model = GatewayModel::Vela3hRtu;
+        test::TempDir folder;
+        CProductTarn project;
+        project.build(model);
+        fill(project, 30);
+        // How many frames the backup, the download and the verify take, and the verify alone.
+        std::size_t verifyStart = 0;
+        {
+            test::SimulatorRun counting(test::simulatorFor(model));
+            test::ScriptedPrompt prompt;
+            auto link = test::coreLink(model, counting);
+            const GuardedDownloadOptions options{true, folder.file("counting"), "pty", true};
+            QCOMPARE(runGuardedDownload(project, *link, prompt, options).download.end, TransferEnd::Done);
+            const std::size_t all = counting.simulator().frames().size();
+            auto again = test::coreLink(model, counting);
+            QVERIFY(verifyGateway(project, *again, prompt).holds());
+            verifyStart = all - (counting.simulator().frames().size() - all);
+        }
+        // The verify's fourth frame, after the identification, the network block and the
+        // channel record, asks for the first command.
+        sim::FaultPlan faults;
+        faults.garbageAt = static_cast<int>(verifyStart + 4);
+        test::SimulatorRun run(test::simulatorFor(model, faults));
+        test::TransferSession fixture(model, run);
+        fill(fixture.session.product, 30);
+        CDlgupdown dialog(fixture.session, TransferDirection::Download);
+        dialog.setBackupFolder(QString::fromStdString(folder.file("backups")));
+        QVERIFY(dialog.prepare(test::choosersFor(run)));
+        dialog.show();
+        QVERIFY(pressOkAndWait(dialog));
+        QCOMPARE(dialog.outcome()->end, TransferEnd::Done);
+        QVERIFY(dialog.guarded().verified);
+        QVERIFY(!dialog.guarded().differences.empty());
+        QVERIFY(!dialog.guarded().backupPath.empty());
+        gui::CDlgVerifyResult window(dialog.guarded().differences, true);
+        QVERIFY(window.restoreButton() != nullptr);
+        QCOMPARE(window.list()->topLevelItemCount(), static_cast<int>(dialog.guarded().differences.size()));
     }
 
     // A verify after the download that finds the gateway holding something else: the window
