@@ -32,7 +32,7 @@ _korvanctl() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     local models="vela-1h-tcp vela-3h-tcp vela-3h-rtu"
-    local commands="new show check automap export map budget pack unpack float2hex hex2float unit maker download upload search diagnose"
+    local commands="new show check automap export map budget diff pack unpack float2hex hex2float unit maker download restore verify upload search diagnose"
     local global_options="--model --gateway --serial --mgmt-port --trace --help"
     COMPREPLY=()
 
@@ -96,6 +96,17 @@ _korvanctl() {
 
     # The command's own options and their values.
     case $prev in
+    --backup)
+        _korvanctl_files xml "$cur"
+        return
+        ;;
+    --inventory)
+        _korvanctl_files csv "$cur"
+        return
+        ;;
+    --jobs)
+        return
+        ;;
     -o)
         case $command in
         export) _korvanctl_files xlsx "$cur" ;;
@@ -134,9 +145,18 @@ _korvanctl() {
         takes_project=true
         ;;
     download)
-        options="--yes --reset --no-reset"
+        options="--yes --reset --no-reset --backup --verify"
         takes_project=true
         ;;
+    restore)
+        options="--yes --reset --no-reset --verify"
+        takes_project=true
+        ;;
+    verify)
+        options="--inventory --jobs"
+        takes_project=true
+        ;;
+    diff) takes_project=true ;;
     diagnose) options="--channel --node" ;;
     esac
     if [[ $cur == -* ]]; then

@@ -78,7 +78,19 @@ constexpr std::array commands{
                  "a transaction takes on the HART line (1200 bit/s), a command that is not polled,\n"
                  "polling switched off. The model is taken from FILE unless --model is given.\n",
                  runBudget},
-    CommandEntry{"download", CommandGroup::Gateway, "FILE LINK [--yes] [--reset | --no-reset]",
+    CommandEntry{"diff", CommandGroup::Project, "A.xml B.xml",
+                 "the values two project files would configure differently",
+                 "Compares two project files as the gateway would hold them: one line per\n"
+                 "difference, where, A's value and B's, separated by tabs; where reads e.g.\n"
+                 "  Channel2 / Node(3) / Command ID48 / Length of Receiving Data (BYTE)\n"
+                 "What a download does not send or an upload cannot give back is no difference:\n"
+                 "names, the nodes of the other network mode, nodes without commands, the\n"
+                 "register addresses and word lengths, the Command Index, an Advanced command's\n"
+                 "receive range, and the network-side values the model's link does not carry.\n"
+                 "Exits 0 when they agree, 21 when they differ, 65 when a file cannot be used.\n",
+                 runDiff},
+    CommandEntry{"download", CommandGroup::Gateway,
+                 "FILE LINK [--yes] [--reset | --no-reset] [--backup BACKUP] [--verify]",
                  "write the project into the gateway",
                  "Writes the project into the gateway: first the network side's settings (on\n"
                  "Ethernet over the management port: IP Address, Subnet Mask, Default Gateway),\n"
@@ -88,9 +100,38 @@ constexpr std::array commands{
                  "  --yes        go on when the project's Assign IP Mode is DHCP (else it stops)\n"
                  "  --reset      answer Yes to the remote reset question: the gateway restarts\n"
                  "  --no-reset   answer No (the default)\n"
+                 "  --backup BACKUP  first upload the gateway's configuration into the project\n"
+                 "               file BACKUP (replaced only once it is whole); when that fails,\n"
+                 "               nothing is downloaded and the exit status is the link's\n"
+                 "  --verify     afterwards read the configuration back and compare it with\n"
+                 "               FILE, as 'verify' does: exits 21 when the gateway differs\n"
                  "The project's network settings replace the gateway's: check them with\n"
                  "'korvanctl show FILE' first.\n",
                  runDownload},
+    CommandEntry{"restore", CommandGroup::Gateway, "BACKUP LINK [--yes] [--reset | --no-reset] [--verify]",
+                 "write a backup made by download --backup into the gateway",
+                 "Downloads the project file BACKUP (written by 'download --backup' or 'upload')\n"
+                 "into the gateway, as 'download' does, and says that the gateway was restored.\n"
+                 "  LINK         --gateway HOST[:PORT] [--mgmt-port PORT], or --serial DEVICE\n"
+                 "  --yes, --reset, --no-reset, --verify   as for 'download'\n",
+                 runRestore},
+    CommandEntry{"verify", CommandGroup::Gateway, "FILE LINK | --inventory PLANT.csv [--jobs N]",
+                 "compare the gateway's configuration with a project file",
+                 "Reads the gateway's configuration (into a project of its own; FILE is not\n"
+                 "changed) and compares it with FILE as 'diff' does: one line per difference,\n"
+                 "where, FILE's value and the gateway's, separated by tabs. Exits 0 when the\n"
+                 "gateway holds the project, 21 when it differs, the link's result code when\n"
+                 "the configuration could not be read.\n"
+                 "  LINK         --gateway HOST[:PORT] [--mgmt-port PORT], or --serial DEVICE\n"
+                 "  --inventory PLANT.csv  verify every gateway the file lists, one per line:\n"
+                 "               PROJECT,MODEL,HOST[:PORT][,MGMT-PORT] or PROJECT,MODEL,DEVICE\n"
+                 "               (# starts a comment; PROJECT is found beside PLANT.csv).\n"
+                 "               Prints PROJECT, the link and 'holds', 'differs: COUNT' or\n"
+                 "               'failed: MESSAGE' per gateway, then a summary; exits 0 when\n"
+                 "               all hold, 1 when any failed, else 21 when any differs\n"
+                 "  --jobs N     verify up to N gateways at a time (default 8); the gateways on\n"
+                 "               one serial device are verified one after another\n",
+                 runVerify},
     CommandEntry{"upload", CommandGroup::Gateway, "LINK -o FILE",
                  "read the gateway's configuration into a project file (needs --model)",
                  "Reads the configuration of the gateway (the model given with --model) and\n"
@@ -196,7 +237,8 @@ void printExitCodes(std::ostream& stream) {
         stream << "        " << std::left << std::setw(4) << code << resultMessage(code) << exitCodeNote(code)
                << '\n';
     stream << "        20  " << resultMessage(20) << exitCodeNote(20) << '\n'
-           << "  64  the command line is wrong\n"
+           << "  21  diff, verify, download --verify: the configurations differ\n"
+              "  64  the command line is wrong\n"
               "  65  the project file cannot be used (missing, unreadable, no project, another model)\n";
 }
 

@@ -8,6 +8,7 @@ enum ExitCode : int {
     ExitOk = 0,
     ExitFailure = 1,
     ExitMappingConflict = 11,
+    ExitDiffers = 21, // diff, verify: the two configurations differ (no result code uses it)
     ExitUsage = 64,
     ExitBadProject = 65,
 };

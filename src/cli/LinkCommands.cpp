@@ -1,11 +1,13 @@
 #include "CommandTable.h"
 #include "Commands.h"
 #include "ExitCode.h"
+#include "LinkSupport.h"
 #include "ProjectLoading.h"
 #include "StderrPrompt.h"
 #include "StopOnSignals.h"
 #include "WatchedLink.h"
 #include "app/AppState.h"
+#include "app/GatewayVerify.h"
 #include "app/StartSequence.h"
 #include "app/TransferRun.h"
 #include "base/Decimal.h"
@@ -18,6 +20,7 @@
 #include "network/GatewaySearch.h"
 #include "os/FileSystem.h"
 #include "os/Pause.h"
+#include "projectfile/ProjectFile.h"
 #include "tools/DiagnoseExchange.h"
 
 #include <memory>
@@ -71,48 +74,6 @@ private:
     std::string addressNotice_;
 };
 
-std::unique_ptr<WatchedLink> linkFor(const Invocation& invocation) {
-    if (invocation.gateway) {
-        LinkSettings settings;
-        settings.host = invocation.gateway->host;
-        settings.configurationPort = invocation.gateway->port;
-        settings.managementPort = invocation.managementPort;
-        return std::make_unique<WatchedLink>(settings);
-    }
-    if (invocation.serialDevice)
-        return std::make_unique<WatchedLink>(*invocation.serialDevice);
-    throw UsageError{"'" + invocation.command + "' needs --gateway HOST[:PORT] or --serial DEVICE"};
-}
-
-// The link options must fit the model a project file gave (as they must fit --model).
-void requireFittingLink(const CliContext& context, GatewayModel model, const std::string& path) {
-    GatewayOptions options = context.invocation;
-    options.model = model;
-    if (const std::string conflict = gatewayOptionsConflict(options); !conflict.empty())
-        throw UsageError{"'" + path + "' is a " + std::string(modelName(model)) + " project: " + conflict};
-}
-
-int exitStatusOf(const TransferOutcome& outcome) {
-    switch (outcome.end) {
-    case TransferEnd::Done:
-        return ExitOk;
-    case TransferEnd::Failed:
-    case TransferEnd::Stopped:
-        return toInt(outcome.code);
-    case TransferEnd::Refused:
-        return outcome.mappingConflict ? ExitMappingConflict : ExitFailure;
-    case TransferEnd::Cancelled:
-        return succeeded(outcome.code) ? ExitFailure : toInt(outcome.code);
-    }
-    return ExitFailure;
-}
-
-// Which host, port or device a failed operation's message is about.
-void noteLinkFailure(const CliContext& context, const WatchedLink& link) {
-    if (const std::string failure = link.failureContext(); !failure.empty())
-        context.note(failure);
-}
-
 // What a download did beyond its messages: the answers to its questions, whether the reset
 // went out, and the address the project gave the gateway when it is not the one it was
 // reached at.
@@ -159,8 +120,74 @@ void printRows(std::ostream& out, const std::vector<DiagnoseRow>& rows) {
 
 } // namespace
 
-int runDownload(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {}, {"--yes", "--reset", "--no-reset"});
+std::unique_ptr<WatchedLink> linkFor(const Invocation& invocation) {
+    if (invocation.gateway) {
+        LinkSettings settings;
+        settings.host = invocation.gateway->host;
+        settings.configurationPort = invocation.gateway->port;
+        settings.managementPort = invocation.managementPort;
+        return std::make_unique<WatchedLink>(settings);
+    }
+    if (invocation.serialDevice)
+        return std::make_unique<WatchedLink>(*invocation.serialDevice);
+    throw UsageError{"'" + invocation.command + "' needs --gateway HOST[:PORT] or --serial DEVICE"};
+}
+
+void requireFittingLink(const CliContext& context, GatewayModel model, const std::string& path) {
+    GatewayOptions options = context.invocation;
+    options.model = model;
+    if (const std::string conflict = gatewayOptionsConflict(options); !conflict.empty())
+        throw UsageError{"'" + path + "' is a " + std::string(modelName(model)) + " project: " + conflict};
+}
+
+int exitStatusOf(const TransferOutcome& outcome) {
+    switch (outcome.end) {
+    case TransferEnd::Done:
+        return ExitOk;
+    case TransferEnd::Failed:
+    case TransferEnd::Stopped:
+        return toInt(outcome.code);
+    case TransferEnd::Refused:
+        return outcome.mappingConflict ? ExitMappingConflict : ExitFailure;
+    case TransferEnd::Cancelled:
+        return succeeded(outcome.code) ? ExitFailure : toInt(outcome.code);
+    }
+    return ExitFailure;
+}
+
+void noteLinkFailure(const CliContext& context, const WatchedLink& link) {
+    if (const std::string failure = link.failureContext(); !failure.empty())
+        context.note(failure);
+}
+
+namespace {
+
+// Uploads the gateway's configuration into a project file before a download overwrites it.
+// The file is replaced only once it is whole. The exit status: 0, else the link's result
+// code (or 1 when the file cannot be written), after which nothing is downloaded.
+int backUpGateway(const CliContext& context, WatchedLink& link, GatewayModel model, const std::string& path) {
+    const VerifyOutcome backup = [&] {
+        const StopOnSignals stop;
+        return uploadGateway(model, link, context.prompt, OperationContext(stop.token()));
+    }();
+    if (!backup.uploaded()) {
+        if (backup.upload.end == TransferEnd::Failed || backup.upload.end == TransferEnd::Cancelled)
+            noteLinkFailure(context, link);
+        context.note("the gateway's configuration could not be backed up: nothing was downloaded");
+        return exitStatusOf(backup.upload);
+    }
+    if (const SaveResult saved = saveToFile(*backup.gateway, path); !saved.ok) {
+        context.prompt.message(saved.message);
+        context.note("the backup could not be written: nothing was downloaded");
+        return ExitFailure;
+    }
+    context.note("the gateway's configuration was backed up to '" + path + "'");
+    return ExitOk;
+}
+
+enum class DownloadKind { Project, Restore };
+
+int downloadFile(CliContext& context, const CommandArguments& arguments, DownloadKind kind) {
     arguments.expectPositional(1, "FILE");
     if (arguments.flag("--reset") && arguments.flag("--no-reset"))
         throw UsageError{"--reset and --no-reset exclude each other"};
@@ -171,6 +198,9 @@ int runDownload(CliContext& context) {
     if (!openProjectFile(context, state, product, path))
         return ExitBadProject;
     requireFittingLink(context, state.model, path);
+    if (const auto backup = arguments.value("--backup"))
+        if (const int status = backUpGateway(context, *link, state.model, *backup); status != ExitOk)
+            return status;
     TransferPrompt prompt(context.prompt, arguments.flag("--yes"), arguments.flag("--reset"));
     if (const auto change = addressChangeOnDownload(product, link->peerAddress()))
         prompt.setAddressNotice(addressChangeNotice(*change));
@@ -183,7 +213,27 @@ int runDownload(CliContext& context) {
     if (outcome.end == TransferEnd::Failed || outcome.end == TransferEnd::Cancelled)
         noteLinkFailure(context, *link);
     noteDownloadEnd(context, prompt, arguments.flag("--reset"), outcome, product, path);
-    return exitStatusOf(outcome);
+    if (outcome.end != TransferEnd::Done)
+        return exitStatusOf(outcome);
+    if (kind == DownloadKind::Restore)
+        context.note("the gateway's configuration was restored from '" + path + "'");
+    if (arguments.flag("--verify"))
+        return verifyAndReport(context, product, *link, path);
+    return ExitOk;
+}
+
+} // namespace
+
+int runDownload(CliContext& context) {
+    const CommandArguments arguments(context.invocation.arguments, {"--backup"},
+                                     {"--yes", "--reset", "--no-reset", "--verify"});
+    return downloadFile(context, arguments, DownloadKind::Project);
+}
+
+int runRestore(CliContext& context) {
+    const CommandArguments arguments(context.invocation.arguments, {},
+                                     {"--yes", "--reset", "--no-reset", "--verify"});
+    return downloadFile(context, arguments, DownloadKind::Restore);
 }
 
 int runUpload(CliContext& context) {

@@ -11,9 +11,10 @@ namespace {
 using test::runKorvanctl;
 using test::runProgram;
 
-const std::vector<std::string> commandNames{
-    "new",      "show",   "check",    "automap", "export", "map",       "budget",    "download", "upload",
-    "search",   "diagnose", "pack",   "unpack",  "float2hex", "hex2float", "unit",  "maker"};
+const std::vector<std::string> commandNames{"new",    "show",      "check",     "automap",  "export",
+                                            "map",    "budget",    "diff",      "download", "restore",
+                                            "verify", "upload",    "search",    "diagnose", "pack",
+                                            "unpack", "float2hex", "hex2float", "unit",     "maker"};
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -36,8 +37,8 @@ TEST(KorvanctlHelp, DescribesEveryCommandOptionDefaultAndExitCode) {
     for (const char* part :
          {"--model MODEL", "--gateway HOST[:PORT]", "default 502", "--mgmt-port PORT", "default 18801",
           "--search-port PORT", "--serial DEVICE", "--version", "(needs --model)", "take it from the file",
-          "exit status:", "  64  ", "  65  ", "20  The operation was stopped.", "13  Unknown Error!",
-          "examples:", "korvanctl download plant.xml --gateway"})
+          "exit status:", "  21  diff, verify", "  64  ", "  65  ", "20  The operation was stopped.",
+          "13  Unknown Error!", "examples:", "korvanctl download plant.xml --gateway"})
         EXPECT_TRUE(contains(help.out, part)) << part << "\nin:\n" << help.out;
     EXPECT_LE(longestLine(help.out), 100u);
     EXPECT_EQ(runKorvanctl({"help"}).out, help.out);
@@ -58,6 +59,9 @@ TEST(KorvanctlHelp, EachCommandHasItsOwnPart) {
         {"map", "--registers"},
         {"budget", "Delay Between Polls"},
         {"download", "--reset"},
+        {"diff", "65 when a file cannot be used"},
+        {"verify", "--inventory PLANT.csv"},
+        {"restore", "download --backup"},
         {"upload", "--model"},
         {"search", "the management port (18801)"},
         {"diagnose", "--node ADDRESS"},

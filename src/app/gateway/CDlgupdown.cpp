@@ -1,17 +1,22 @@
 #include "gateway/CDlgupdown.h"
 
+#include "app/GatewayBackups.h"
 #include "gateway/CDlgSetSrialPort.h"
 #include "link/SerialGatewayLink.h"
 #include "link/TcpGatewayLink.h"
 #include "model/GatewayModel.h"
 #include "shell/Session.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace korvan::gui {
@@ -19,6 +24,21 @@ namespace {
 
 bool downloading(TransferDirection direction) {
     return direction == TransferDirection::Download;
+}
+
+constexpr auto backUpKey = "Download/BackUpFirst";
+constexpr auto verifyKey = "Download/VerifyAfter";
+
+QString titleOf(TransferDirection direction) {
+    switch (direction) {
+    case TransferDirection::Download:
+        return QStringLiteral("Download");
+    case TransferDirection::Upload:
+        return QStringLiteral("Upload");
+    case TransferDirection::Verify:
+        break;
+    }
+    return QStringLiteral("Verify");
 }
 
 } // namespace
@@ -45,8 +65,36 @@ std::unique_ptr<GatewayLink> CDlgupdown::makeLink(Session& session) {
 }
 
 CDlgupdown::CDlgupdown(Session& session, TransferDirection direction, QWidget* parent)
-    : QDialog(parent), session_(session), direction_(direction), linkFactory_(&CDlgupdown::makeLink) {
+    : QDialog(parent), session_(session), direction_(direction), backupFolder_(defaultBackupFolder()),
+      product_(&session.product), linkFactory_(&CDlgupdown::makeLink) {
     build();
+}
+
+QString CDlgupdown::defaultBackupFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QString::fromStdString(backupFolder(data.toStdString()));
+}
+
+void CDlgupdown::rememberChecksIn(QSettings* settings) {
+    settings_ = settings;
+    if (settings_ == nullptr || backUpBox_ == nullptr)
+        return;
+    backUpBox_->setChecked(settings_->value(QLatin1String(backUpKey), true).toBool());
+    verifyBox_->setChecked(settings_->value(QLatin1String(verifyKey), true).toBool());
+    connect(backUpBox_, &QCheckBox::toggled, this,
+            [this](bool on) { settings_->setValue(QLatin1String(backUpKey), on); });
+    connect(verifyBox_, &QCheckBox::toggled, this,
+            [this](bool on) { settings_->setValue(QLatin1String(verifyKey), on); });
+}
+
+void CDlgupdown::setRestore(CProductTarn& backup, const QString& path) {
+    product_ = &backup;
+    restoreSource_ = path;
+    setWindowTitle(QStringLiteral("Restore"));
+    setAccessibleName(windowTitle());
+    for (QCheckBox* box : {backUpBox_, verifyBox_})
+        if (box != nullptr)
+            box->hide();
 }
 
 CDlgupdown::~CDlgupdown() {
@@ -58,7 +106,7 @@ CDlgupdown::~CDlgupdown() {
 
 void CDlgupdown::build() {
     setObjectName(QStringLiteral("CDlgupdown"));
-    const QString title = downloading(direction_) ? QStringLiteral("Download") : QStringLiteral("Upload");
+    const QString title = titleOf(direction_);
     setWindowTitle(title);
     setAccessibleName(title);
 
@@ -95,6 +143,17 @@ void CDlgupdown::build() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(linkRow);
     layout->addWidget(progress_);
+    if (downloading(direction_)) {
+        backUpBox_ = new QCheckBox(QStringLiteral("Back up the gateway's configuration first"), this);
+        backUpBox_->setObjectName(QStringLiteral("backUpBox"));
+        verifyBox_ = new QCheckBox(QStringLiteral("Verify after download"), this);
+        verifyBox_->setObjectName(QStringLiteral("verifyBox"));
+        for (QCheckBox* box : {backUpBox_, verifyBox_}) {
+            box->setAccessibleName(box->text());
+            box->setChecked(true);
+            layout->addWidget(box);
+        }
+    }
     layout->addWidget(buttons);
 }
 
@@ -112,9 +171,7 @@ bool CDlgupdown::prepare(const Choosers& choosers) {
         state.canShowMemory = false;
         state.canSerialDebug = false;
         linkList_->hide();
-        hint_->setText(downloading(direction_)
-                           ? QStringLiteral("Click \"Download\" to download the configuration.")
-                           : QStringLiteral("Click \"Upload\" to upload the configuration."));
+        hint_->setText(hintText());
         hint_->setMinimumWidth(360);
         hint_->setWordWrap(true);
         if (!choosers.gateway || !choosers.gateway(session_, owner))
@@ -125,6 +182,21 @@ bool CDlgupdown::prepare(const Choosers& choosers) {
                                                             : QString::fromStdString(state.serialPortName));
     linkList_->setCurrentIndex(0);
     return true;
+}
+
+QString CDlgupdown::hintText() const {
+    if (!restoreSource_.isEmpty())
+        return QStringLiteral("Click \"OK\" to download the backup %1 into the gateway.")
+            .arg(QFileInfo(restoreSource_).fileName());
+    switch (direction_) {
+    case TransferDirection::Download:
+        return QStringLiteral("Click \"Download\" to download the configuration.");
+    case TransferDirection::Upload:
+        return QStringLiteral("Click \"Upload\" to upload the configuration.");
+    case TransferDirection::Verify:
+        break;
+    }
+    return QStringLiteral("Click \"OK\" to compare the gateway's configuration with the project.");
 }
 
 void CDlgupdown::setButtonsEnabled(bool enabled) {
@@ -139,7 +211,7 @@ void CDlgupdown::accept() {
     if (!link)
         return;
     if (worker_ == nullptr) {
-        worker_ = new TransferWorker(session_.product, session_.prompt(), this);
+        worker_ = new TransferWorker(*product_, session_.prompt(), this);
         connect(worker_, &TransferWorker::progress, this, &CDlgupdown::showProgress);
         connect(worker_, &TransferWorker::finished, this, &CDlgupdown::transferFinished);
     }
@@ -153,7 +225,25 @@ void CDlgupdown::accept() {
     if (!downloading(direction_) && ethernet && isTcpModel(session_.state.model))
         hint_->setText(QStringLiteral("Configuration information uploading ..."));
     Q_EMIT transferStarting();
-    worker_->start(direction_, std::move(link), session_.state);
+    guarded_ = {};
+    if (downloading(direction_))
+        worker_->startDownload(std::move(link), session_.state, downloadOptions());
+    else
+        worker_->start(direction_, std::move(link), session_.state);
+}
+
+GuardedDownloadOptions CDlgupdown::downloadOptions() const {
+    GuardedDownloadOptions options;
+    if (backUpBox_ == nullptr || !restoreSource_.isEmpty())
+        return options;
+    options.backUp = backUpBox_->isChecked();
+    options.verify = verifyBox_->isChecked();
+    options.backupFolder = backupFolder_.toStdString();
+    const AppState& state = session_.state;
+    options.gatewayKey = state.linkKind == LinkKind::Ethernet
+                             ? ethernetGatewayKey(state.gatewayIp, session_.link.configurationPort)
+                             : serialGatewayKey(state.serialPortName);
+    return options;
 }
 
 void CDlgupdown::reject() {
@@ -178,9 +268,13 @@ void CDlgupdown::showProgress(int done, int total) {
 
 void CDlgupdown::transferFinished() {
     outcome_ = worker_->outcome();
+    guarded_ = worker_->guarded();
     setButtonsEnabled(true);
-    if (outcome_->end == TransferEnd::Done && !downloading(direction_))
+    if (outcome_->end == TransferEnd::Done && direction_ == TransferDirection::Upload)
         session_.state.projectDirty = true;
+    if (outcome_->end == TransferEnd::Done && !restoreSource_.isEmpty())
+        session_.prompt().message("The gateway's configuration was restored from " +
+                                  restoreSource_.toStdString() + ".");
     Q_EMIT transferEnded();
     switch (outcome_->end) {
     case TransferEnd::Done:

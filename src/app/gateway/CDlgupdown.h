@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QSettings;
 class QProgressBar;
 class QPushButton;
 
@@ -19,8 +21,9 @@ namespace korvan::gui {
 
 class Session;
 
-// The upload/download dialog: the link (the serial port, or "TCP/IP"), a hint, the progress
-// of the transfer (frames done of frames to send) and OK and Cancel. OK runs the core's
+// The upload/download dialog (also the Verify dialog, which reads the gateway's configuration
+// into a product of its own and compares it with the project): the link (the serial port, or "TCP/IP"), a
+// hint, the progress of the transfer (frames done of frames to send) and OK and Cancel. OK runs the core's
 // download or upload on a worker thread; the window keeps repainting meanwhile and its
 // buttons stay disabled until the transfer has ended. Closing the window while it runs stops
 // the transfer between two exchanges; the window closes once the current exchange has ended.
@@ -57,6 +60,21 @@ public:
     [[nodiscard]] QProgressBar* progressBar() const { return progress_; }
     [[nodiscard]] QPushButton* okButton() const { return ok_; }
     [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
+    // The download's "Back up the gateway's configuration first" and "Verify after download"
+    // (null in the other directions and for a restore).
+    [[nodiscard]] QCheckBox* backUpBox() const { return backUpBox_; }
+    [[nodiscard]] QCheckBox* verifyBox() const { return verifyBox_; }
+
+    // Where the two boxes are remembered; without it they start ticked and are not kept.
+    void rememberChecksIn(QSettings* settings);
+    // The folder the backups go to (GatewayBackups.h); by default the user's data folder's.
+    void setBackupFolder(const QString& folder) { backupFolder_ = folder; }
+    [[nodiscard]] static QString defaultBackupFolder();
+    // The dialog downloads a backup instead of the project: titled "Restore", without the
+    // two boxes, and it says so after a success.
+    void setRestore(CProductTarn& backup, const QString& path);
+    // After a download with a backup or verify, or a verify: what they found.
+    [[nodiscard]] const GuardedDownloadOutcome& guarded() const { return guarded_; }
 
     // The link the transfer uses, made from the application state; replaceable so that a
     // measurement can look at the exchanges.
@@ -80,6 +98,9 @@ private:
     void showProgress(int done, int total);
     void transferFinished();
     void setButtonsEnabled(bool enabled);
+    [[nodiscard]] GuardedDownloadOptions downloadOptions() const;
+    // The TCP models' hint before the transfer.
+    [[nodiscard]] QString hintText() const;
 
     Session& session_;
     TransferDirection direction_;
@@ -88,6 +109,13 @@ private:
     QProgressBar* progress_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QCheckBox* backUpBox_ = nullptr;
+    QCheckBox* verifyBox_ = nullptr;
+    QSettings* settings_ = nullptr;
+    QString backupFolder_;
+    CProductTarn* product_;
+    QString restoreSource_;
+    GuardedDownloadOutcome guarded_;
     TransferWorker* worker_ = nullptr;
     LinkFactory linkFactory_;
     std::optional<TransferOutcome> outcome_;

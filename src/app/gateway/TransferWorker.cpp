@@ -21,12 +21,24 @@ TransferWorker::~TransferWorker() {
 
 void TransferWorker::start(TransferDirection direction, std::unique_ptr<GatewayLink> link,
                            const AppState& state) {
+    begin(direction, std::move(link), state, {});
+}
+
+void TransferWorker::startDownload(std::unique_ptr<GatewayLink> link, const AppState& state,
+                                   GuardedDownloadOptions options) {
+    begin(TransferDirection::Download, std::move(link), state, std::move(options));
+}
+
+void TransferWorker::begin(TransferDirection direction, std::unique_ptr<GatewayLink> link,
+                           const AppState& state, GuardedDownloadOptions options) {
     if (thread_.joinable() || !link)
         return;
     direction_ = direction;
     link_ = std::move(link);
     state_ = state;
+    options_ = std::move(options);
     outcome_ = {};
+    guarded_ = {};
     done_ = 0;
     total_ = 0;
     thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
@@ -51,16 +63,37 @@ void TransferWorker::tellProgress(int done, int total) {
 void TransferWorker::run(std::stop_token stop) {
     const OperationContext context(std::move(stop),
                                    [this](int done, int total) { tellProgress(done, total); });
-    const TransferOutcome outcome = direction_ == TransferDirection::Download
-                                        ? runDownload(product_, *link_, prompt_, context)
-                                        : runUpload(product_, state_, *link_, prompt_, context);
+    GuardedDownloadOutcome guarded;
+    TransferOutcome outcome;
+    switch (direction_) {
+    case TransferDirection::Download:
+        if (options_.backUp || options_.verify) {
+            guarded = runGuardedDownload(product_, *link_, prompt_, options_, context);
+            outcome = guarded.download;
+        } else {
+            outcome = runDownload(product_, *link_, prompt_, context);
+        }
+        break;
+    case TransferDirection::Upload:
+        outcome = runUpload(product_, state_, *link_, prompt_, context);
+        break;
+    case TransferDirection::Verify: {
+        VerifyOutcome verify = verifyGateway(product_, *link_, prompt_, context);
+        outcome = verify.upload;
+        guarded.verified = verify.uploaded();
+        guarded.verifyUpload = verify.upload;
+        guarded.differences = std::move(verify.differences);
+        break;
+    }
+    }
     link_->close();
     // The end is told after the last progress report, on the user-interface thread, where the
     // thread is joined: it has nothing left to do but return.
-    courier_->post([this, outcome] {
+    courier_->post([this, outcome, guarded] {
         if (thread_.joinable())
             thread_.join();
         outcome_ = outcome;
+        guarded_ = guarded;
         Q_EMIT finished();
     });
 }

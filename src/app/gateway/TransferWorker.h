@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/GuardedDownload.h"
 #include "app/TransferRun.h"
 #include "gateway/WorkerPrompt.h"
 
@@ -19,7 +20,9 @@ namespace korvan::gui {
 
 class Courier;
 
-enum class TransferDirection { Download, Upload };
+// Verify reads the gateway's configuration into a product of its own and compares it with
+// the project, which it only reads.
+enum class TransferDirection { Download, Upload, Verify };
 
 // Runs one download or upload of the core on a thread of its own, so that the window keeps
 // repainting for the whole of it. The worker object lives on the user-interface thread and
@@ -42,11 +45,18 @@ public:
     // core reads; the worker works on its own copy, and whoever handles finished() applies
     // what a successful upload changes (the project is dirty).
     void start(TransferDirection direction, std::unique_ptr<GatewayLink> link, const AppState& state);
+    // A download that backs the gateway up first or verifies it after, as the options say;
+    // with neither it is start(Download, ...).
+    void startDownload(std::unique_ptr<GatewayLink> link, const AppState& state,
+                       GuardedDownloadOptions options);
     // Asks the worker to stop at the next point between two exchanges.
     void requestStop();
 
     [[nodiscard]] bool running() const { return thread_.joinable(); }
     [[nodiscard]] const TransferOutcome& outcome() const { return outcome_; }
+    // After a download with a backup or a verify, and after a verify (its differences): what
+    // they found. Empty after a plain download or an upload.
+    [[nodiscard]] const GuardedDownloadOutcome& guarded() const { return guarded_; }
 
 Q_SIGNALS:
     void progress(int done, int total);
@@ -54,6 +64,8 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void begin(TransferDirection direction, std::unique_ptr<GatewayLink> link, const AppState& state,
+               GuardedDownloadOptions options);
     void run(std::stop_token stop);
     void tellProgress(int done, int total);
 
@@ -65,6 +77,8 @@ private:
     std::unique_ptr<GatewayLink> link_;
     AppState state_;
     TransferOutcome outcome_;
+    GuardedDownloadOptions options_;
+    GuardedDownloadOutcome guarded_;
     // The latest progress; at most one report is on its way to the user-interface thread.
     std::atomic<int> done_{0};
     std::atomic<int> total_{0};

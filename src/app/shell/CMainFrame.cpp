@@ -3,8 +3,11 @@
 #include "app/AppState.h"
 #include "app/EnableFlags.h"
 #include "app/ProjectDocument.h"
+#include "app/ProjectLoad.h"
 #include "export/SpreadsheetExport.h"
+#include "gateway/CDlgGatewayBackups.h"
 #include "gateway/CDlgSetSrialPort.h"
+#include "gateway/CDlgVerifyResult.h"
 #include "gateway/LinkTracePane.h"
 #include "help/HelpAndAbout.h"
 #include "help/NewsPane.h"
@@ -13,6 +16,8 @@
 #include "mapping/ConflictDialog.h"
 #include "mapping/PollBudget.h"
 #include "mapping/RegisterMapPane.h"
+#include "model/CHartbus.h"
+#include "model/COrlaNode.h"
 #include "network/CEthernetConfig.h"
 #include "network/CSearch.h"
 #include "os/ExchangeRecorder.h"
@@ -77,7 +82,8 @@ QDockWidget* makeDock(const QString& name, QWidget* content, QWidget* parent) {
 } // namespace
 
 CMainFrame::CMainFrame(Session& session, QSettings& settings, QWidget* parent)
-    : QMainWindow(parent), session_(session), actions_(createMainActions(this)) {
+    : QMainWindow(parent), session_(session), settings_(settings),
+      backupFolder_(CDlgupdown::defaultBackupFolder()), actions_(createMainActions(this)) {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(QString::fromUtf8(ProjectDocument::StartCaption));
     setWindowIcon(pictureIcon(QStringLiteral(":/icons/korvan.svg")));
@@ -313,6 +319,8 @@ void CMainFrame::connectCommands() {
 
     connect(actions_.upload, &QAction::triggered, this, &CMainFrame::upload);
     connect(actions_.download, &QAction::triggered, this, &CMainFrame::download);
+    connect(actions_.verify, &QAction::triggered, this, &CMainFrame::verify);
+    connect(actions_.gatewayBackups, &QAction::triggered, this, &CMainFrame::gatewayBackups);
     connect(actions_.serialSetting, &QAction::triggered, this, &CMainFrame::serialSetting);
     connect(actions_.autoMapping, &QAction::triggered, this, &CMainFrame::autoMapping);
     connect(actions_.autoMappingAligned, &QAction::triggered, this, &CMainFrame::autoMappingAligned);
@@ -487,6 +495,8 @@ bool CMainFrame::runTransfer(bool upload) {
         });
     }
     holdProjectReaders(true);
+    dialog.rememberChecksIn(&settings_);
+    dialog.setBackupFolder(backupFolder_);
     if (dialog.prepare(transferChoosers()))
         dialog.exec();
     holdProjectReaders(false);
@@ -495,8 +505,12 @@ bool CMainFrame::runTransfer(bool upload) {
         return false;
     const TransferEnd end = dialog.outcome()->end;
     const bool attempted = end == TransferEnd::Done || end == TransferEnd::Failed;
-    if (!upload)
+    if (!upload) {
+        if (end == TransferEnd::Done && dialog.guarded().verified)
+            showVerifyResult(dialog.guarded().differences,
+                             QString::fromStdString(dialog.guarded().backupPath));
         return attempted;
+    }
     // An upload that got as far as the channels has replaced their contents, even when it
     // failed later: the tree shows what the product now holds.
     if (end == TransferEnd::Done)
@@ -508,6 +522,90 @@ bool CMainFrame::runTransfer(bool upload) {
     if (end == TransferEnd::Done)
         setWindowTitle(QString::fromUtf8(ProjectDocument::StartCaption));
     return attempted;
+}
+
+void CMainFrame::verify() {
+    CDlgupdown dialog(session_, TransferDirection::Verify, this);
+    if (dialog.prepare(transferChoosers()))
+        dialog.exec();
+    controller_->refresh();
+    if (dialog.outcome() && dialog.outcome()->end == TransferEnd::Done)
+        showVerifyResult(dialog.guarded().differences, {});
+}
+
+void CMainFrame::showVerifyResult(const std::vector<ProductDifference>& differences, const QString& backup) {
+    auto* window = new CDlgVerifyResult(differences, !backup.isEmpty(), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &CDlgVerifyResult::differenceActivated, this, &CMainFrame::selectDifference);
+    connect(window, &CDlgVerifyResult::restoreRequested, this, [this, backup] { restoreBackup(backup); });
+    verifyResult_ = window;
+    window->show();
+}
+
+void CMainFrame::selectDifference(const DifferenceTarget& target) {
+    // The target names objects of the open project; the tree is asked for the same ones, found
+    // again in the product in case the project was replaced since.
+    std::optional<TreeTag> tag;
+    if (target.networkSide)
+        tag = TreeTag{TreeItemKind::NetworkBus, &session_.product.networkBus(), nullptr, nullptr, nullptr};
+    for (CHartbus* channel : session_.product.channels()) {
+        if (channel != target.channel)
+            continue;
+        tag = TreeTag{TreeItemKind::Channel, nullptr, channel, nullptr, nullptr};
+        for (COrlaNode* node : channel->currentNodes()) {
+            if (node != target.node)
+                continue;
+            tag = TreeTag{TreeItemKind::Node, nullptr, channel, node, nullptr};
+            for (COrlaCommand* command : node->commands())
+                if (command == target.command)
+                    tag = TreeTag{TreeItemKind::Command, nullptr, channel, node, command};
+        }
+    }
+    if (!tag)
+        return;
+    treePane_->showTag(tag);
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::gatewayBackups() {
+    CDlgGatewayBackups dialog(backupFolder_, this);
+    connect(&dialog, &CDlgGatewayBackups::openRequested, this, [this, &dialog](const QString& path) {
+        if (projects_->openPath(path.toStdString()))
+            dialog.accept();
+    });
+    connect(&dialog, &CDlgGatewayBackups::restoreRequested, this,
+            [this](const QString& path) { restoreBackup(path); });
+    backupsWindow_ = &dialog;
+    dialog.exec();
+}
+
+void CMainFrame::restoreBackup(const QString& path) {
+    if (path.isEmpty())
+        return;
+    // The backup is read into a product of its own: the open project stays as it is.
+    AppState state = session_.state;
+    CProductTarn backup;
+    backup.build(session_.state.model);
+    const LoadResult loaded = loadProject(backup, state, session_.prompt(), path.toStdString());
+    if (!loaded.ok()) {
+        if (!loaded.message.empty())
+            session_.prompt().message(loaded.message);
+        return;
+    }
+    CDlgupdown dialog(session_, TransferDirection::Download, this);
+    dialog.setRestore(backup, path);
+    if (dialog.prepare(transferChoosers()))
+        dialog.exec();
+    controller_->refresh();
+}
+
+CDlgVerifyResult* CMainFrame::verifyResultWindow() const {
+    return verifyResult_;
+}
+
+CDlgGatewayBackups* CMainFrame::backupsWindow() const {
+    return backupsWindow_;
 }
 
 CDlgMemoryDisplay* CMainFrame::memoryDisplay() const {

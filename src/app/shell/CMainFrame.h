@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gateway/CDlgupdown.h"
+#include "link/ProductComparison.h"
 #include "shell/MainActions.h"
 
 #include <QMainWindow>
@@ -25,6 +26,8 @@ namespace korvan::gui {
 class ActionController;
 class CDlgCommandIOData;
 class CDlgDiagnose;
+class CDlgGatewayBackups;
+class CDlgVerifyResult;
 class CDlgIEEE754FloatTrans;
 class CDlgMemoryDisplay;
 class CDlgSerialDebug2;
@@ -74,6 +77,13 @@ public:
     // The open memory display and serial debug assistant, if any.
     [[nodiscard]] CDlgMemoryDisplay* memoryDisplay() const;
     [[nodiscard]] CDlgSerialDebug2* serialDebugWindow() const;
+    // Where the download's backups go and Gateway Backups looks (the user's data folder's
+    // by default).
+    void setBackupFolder(const QString& folder) { backupFolder_ = folder; }
+    [[nodiscard]] const QString& backupFolder() const { return backupFolder_; }
+    // The last verify's result window and the open Gateway Backups window, if any.
+    [[nodiscard]] CDlgVerifyResult* verifyResultWindow() const;
+    [[nodiscard]] CDlgGatewayBackups* backupsWindow() const;
 
 Q_SIGNALS:
     // The window closed after the document agreed: the program ends.
@@ -118,11 +128,20 @@ private:
     // True when an upload or download was attempted (it ended done or failed, not cancelled).
     bool runTransfer(bool upload);
     [[nodiscard]] CDlgupdown::Choosers transferChoosers() const;
+    void verify();
+    void gatewayBackups();
+    // Downloads a backup file into the gateway (the open project stays as it is).
+    void restoreBackup(const QString& path);
+    // The differences a verify found, or that the gateway holds the project.
+    void showVerifyResult(const std::vector<ProductDifference>& differences, const QString& backup);
+    void selectDifference(const DifferenceTarget& target);
     void showMemory();
     void diagnose();
     void serialDebug();
 
     Session& session_;
+    QSettings& settings_;
+    QString backupFolder_;
     MainActions actions_;
     ProjectTreePane* treePane_ = nullptr;
     ParameterGridView* gridView_ = nullptr;
@@ -150,6 +169,8 @@ private:
     CDlgDiagnose* diagnose_ = nullptr;
     QPointer<CDlgMemoryDisplay> memoryDisplay_;
     QPointer<CDlgSerialDebug2> serialDebug_;
+    QPointer<CDlgVerifyResult> verifyResult_;
+    QPointer<CDlgGatewayBackups> backupsWindow_;
 };
 
 } // namespace korvan::gui

@@ -45,7 +45,8 @@ MainActions createMainActions(QObject* parent) {
 
     a.undo = makeAction(parent, {"Undo", "Ctrl+Z", "", "", ""});
     a.redo = makeAction(parent, {"Redo", "Ctrl+Y", "", "", ""});
-    a.redo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    a.redo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
 
     a.addNode = makeAction(parent, {"Add Node(&I)", "", "add-node", "Add Node", "Add Node"});
     a.deleteNode = makeAction(parent, {"Delete Node(&S)", "", "delete-node", "Del Node", "Delete Node"});
@@ -60,6 +61,9 @@ MainActions createMainActions(QObject* parent) {
     a.upload = makeAction(parent, {"Upload(&U)", "Ctrl+U", "upload", "Upload", "Upload Configuration"});
     a.download =
         makeAction(parent, {"Download(&D)", "Ctrl+D", "download", "Download", "Download Configuration"});
+    a.verify =
+        makeAction(parent, {"Verify", "", "", "", "Compare the gateway's configuration with the project"});
+    a.gatewayBackups = makeAction(parent, {"Gateway Backups…", "", "", "", ""});
     a.autoMapping =
         makeAction(parent, {"Auto Mapping(&M)", "Ctrl+M", "automap", "AutoMap", "Calculate Mapping Address"});
     a.autoMappingAligned = makeAction(parent, {"Auto Mapping (&register aligned)", "", "", "", ""});
@@ -94,9 +98,9 @@ QList<QAction*> MainActions::editMenu() const {
 }
 
 QList<QAction*> MainActions::toolMenu() const {
-    return {serialSetting,      ethernetConfig, upload,      download,   autoMapping,
-            autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
-            diagnose,           serialDebug,    packedAscii, ieee754};
+    return {serialSetting, ethernetConfig,     upload,         download,    verify,     gatewayBackups,
+            autoMapping,   autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
+            diagnose,      serialDebug,        packedAscii,    ieee754};
 }
 
 QList<QAction*> MainActions::helpMenu() const {

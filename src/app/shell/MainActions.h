@@ -33,6 +33,8 @@ struct MainActions {
     QAction* ethernetConfig = nullptr;
     QAction* upload = nullptr;
     QAction* download = nullptr;
+    QAction* verify = nullptr;
+    QAction* gatewayBackups = nullptr;
     QAction* autoMapping = nullptr;
     QAction* autoMappingAligned = nullptr;
     QAction* conflictDetect = nullptr;

@@ -144,8 +144,8 @@ TransferOutcome runDownload(CProductTarn& product, GatewayLink& link, Prompt& pr
     return {TransferEnd::Done, ResultCode::Success, false};
 }
 
-TransferOutcome runUpload(CProductTarn& product, AppState& state, GatewayLink& link, Prompt& prompt,
-                          const OperationContext& context) {
+TransferOutcome uploadInto(CProductTarn& product, GatewayLink& link, Prompt& prompt,
+                           const OperationContext& context) {
     if (!link.isEthernet()) {
         if (TransferOutcome opened = openSerial(link, prompt); opened.end != TransferEnd::Done)
             return opened;
@@ -157,9 +157,17 @@ TransferOutcome runUpload(CProductTarn& product, AppState& state, GatewayLink& l
     link.close();
     if (!succeeded(result.code))
         return ended(result, prompt);
+    return {TransferEnd::Done, ResultCode::Success, false};
+}
+
+TransferOutcome runUpload(CProductTarn& product, AppState& state, GatewayLink& link, Prompt& prompt,
+                          const OperationContext& context) {
+    const TransferOutcome outcome = uploadInto(product, link, prompt, context);
+    if (outcome.end != TransferEnd::Done)
+        return outcome;
     state.projectDirty = true;
     prompt.message(link_text::uploadSucceeded);
-    return {TransferEnd::Done, ResultCode::Success, false};
+    return outcome;
 }
 
 } // namespace korvan

@@ -37,6 +37,11 @@ struct TransferOutcome {
 [[nodiscard]] TransferOutcome runDownload(CProductTarn& product, GatewayLink& link, Prompt& prompt,
                                           const OperationContext& context = {});
 
+// The serial identification, then uploadAll into the product, the link closed at the end; a
+// failure is reported as runUpload reports it, a success says nothing.
+[[nodiscard]] TransferOutcome uploadInto(CProductTarn& product, GatewayLink& link, Prompt& prompt,
+                                         const OperationContext& context = {});
+
 // OK in upload mode: the serial identification, then uploadAll; on success the project is
 // marked changed and "Upload successfully" is shown. A failure shows its result message
 // unless uploadAll reported it already (as it does on Ethernet); a stop always shows its own.

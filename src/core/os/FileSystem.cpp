@@ -417,3 +417,36 @@ std::string replaceFileAtomically(const std::string& path, std::string_view byte
 }
 
 } // namespace korvan::os
+
+namespace korvan::os {
+
+std::vector<std::string> filesInFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && examinePath(joinPath(folder, name)).kind == PathKind::File)
+            names.push_back(name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
+bool makeFolders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    return examinePath(folder).kind == PathKind::Folder;
+}
+
+bool deleteFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace korvan::os

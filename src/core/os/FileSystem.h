@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvan::os {
 
@@ -67,5 +68,17 @@ enum class StagingFile {
 // reason; on failure the previous file is untouched.
 [[nodiscard]] std::string replaceFileAtomically(const std::string& path, std::string_view bytes,
                                                 StagingFile staging = StagingFile::Unnamed);
+
+} // namespace korvan::os
+
+namespace korvan::os {
+
+// The names of the regular files in a folder, in no particular order; none when the folder
+// cannot be read.
+[[nodiscard]] std::vector<std::string> filesInFolder(const std::string& folder);
+// Creates the folder and the folders on its way; true when it is there afterwards.
+bool makeFolders(const std::string& folder);
+// Removes a file; true when it is gone.
+bool deleteFile(const std::string& path);
 
 } // namespace korvan::os

@@ -14,6 +14,7 @@
 #include "support/SampleProjects.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -56,6 +57,11 @@ std::unique_ptr<CDlgupdown> openDialog(test::TransferSession& fixture, const tes
     auto dialog = std::make_unique<CDlgupdown>(fixture.session, direction);
     if (!dialog->prepare(test::choosersFor(run)))
         return nullptr;
+    // With both boxes off the download sends what it sent before they came: the frames these
+    // tests compare with the core's download.
+    for (QCheckBox* box : {dialog->backUpBox(), dialog->verifyBox()})
+        if (box != nullptr)
+            box->setChecked(false);
     dialog->show();
     return dialog;
 }
@@ -454,6 +460,8 @@ void TransferTest::serialPortChosenInItsDialog() {
     QVERIFY(typed);
     QCOMPARE(fixture.session.state.serialPortName, run.ptyPath());
     QCOMPARE(dialog.linkList()->currentText(), QString::fromStdString(run.ptyPath()));
+    dialog.backUpBox()->setChecked(false);
+    dialog.verifyBox()->setChecked(false);
     dialog.show();
     QVERIFY(pressOkAndWait(dialog));
     QCOMPARE(dialog.outcome()->end, TransferEnd::Done);

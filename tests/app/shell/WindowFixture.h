@@ -19,6 +19,8 @@ struct WindowFixture {
           window(std::make_unique<gui::CMainFrame>(session.session, settings)) {
         projects().setTemplatePath(std::string(KORVAN_BIN_DIR) + "/" + std::string(templateFileName(model)));
         projects().setOpenDialog([this] { return nextOpen; });
+        // The download's backups stay in the test's folder.
+        window->setBackupFolder(QString::fromStdString(folder.file("backups")));
         if (startProject)
             projects().startFirstProject(std::nullopt);
     }

@@ -86,13 +86,14 @@ private Q_SLOTS:
                  (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Add Node(&I)", "Delete Node(&S)",
                               "Add Command(&A)", "Delete Command(&L)"}));
         // The Tool entries run straight through, without separators.
-        QCOMPARE(entries(menuTitled(window, QStringLiteral("Tool(&T)"))),
-                 (QStringList{"Serial setting(&P)", "Ethernet Config(&C)", "Upload(&U)\tCtrl+U",
-                              "Download(&D)\tCtrl+D", "Auto Mapping(&M)\tCtrl+M",
-                              "Auto Mapping (&register aligned)", "Conflict Detect(&T)\tCtrl+T",
-                              "Export Excel(&E)\tCtrl+E", "Select Mode(&S)", "Show Memory Data(&G)\tCtrl+G",
-                              "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J",
-                              "Packed ASCII Conversion(&I)\tCtrl+I", "IEEE 754 Conversion(&F)\tCtrl+F"}));
+        QCOMPARE(
+            entries(menuTitled(window, QStringLiteral("Tool(&T)"))),
+            (QStringList{"Serial setting(&P)", "Ethernet Config(&C)", "Upload(&U)\tCtrl+U",
+                         "Download(&D)\tCtrl+D", "Verify", "Gateway Backups…", "Auto Mapping(&M)\tCtrl+M",
+                         "Auto Mapping (&register aligned)", "Conflict Detect(&T)\tCtrl+T",
+                         "Export Excel(&E)\tCtrl+E", "Select Mode(&S)", "Show Memory Data(&G)\tCtrl+G",
+                         "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J",
+                         "Packed ASCII Conversion(&I)\tCtrl+I", "IEEE 754 Conversion(&F)\tCtrl+F"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("View(&V)"))),
                  (QStringList{"Tool Box(&T)", "Tree(&L)", "Annotation(&I)", "Register Map(&R)", "Link Trace(&K)"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("Help(&H)"))),

@@ -43,12 +43,16 @@ public:
     CHartbus* channel(std::size_t i) const { return product.channel(i); }
     COrlaNode* firstNode() const { return channel(0)->currentNodes().front(); }
     COrlaCommand* firstCommand() const { return firstNode()->commandAt(0); }
-    TreeTag channelTag(std::size_t i) const { return {TreeItemKind::Channel, nullptr, channel(i), nullptr, nullptr}; }
+    TreeTag channelTag(std::size_t i) const {
+        return {TreeItemKind::Channel, nullptr, channel(i), nullptr, nullptr};
+    }
     TreeTag nodeTag() const { return {TreeItemKind::Node, nullptr, channel(0), firstNode(), nullptr}; }
     TreeTag commandTag(COrlaCommand* command) const {
         return {TreeItemKind::Command, nullptr, channel(0), firstNode(), command};
     }
-    TreeTag networkTag() { return {TreeItemKind::NetworkBus, &product.networkBus(), nullptr, nullptr, nullptr}; }
+    TreeTag networkTag() {
+        return {TreeItemKind::NetworkBus, &product.networkBus(), nullptr, nullptr, nullptr};
+    }
 
     void type(const TreeTag& tag, int row, std::string_view text) {
         grid.show(tag, "");
@@ -80,7 +84,8 @@ TEST_F(ProjectHistoryTest, EveryKindOfChangeUndoesAndRedoes) {
     } cases[] = {
         {"Maximum Repetitions = 5", [](auto& t) { t.pick(t.channelTag(0), 2, "5"); }},
         {"Delay Between Polls = 300", [](auto& t) { t.type(t.channelTag(0), 4, "300"); }},
-        {"Length of Receiving Data (BYTE) = 40", [](auto& t) { t.type(t.commandTag(t.firstCommand()), 8, "40"); }},
+        {"Length of Receiving Data (BYTE) = 40",
+         [](auto& t) { t.type(t.commandTag(t.firstCommand()), 8, "40"); }},
         {"Network Mode = Multi-drop",
          [](auto& t) { t.pick(t.channelTag(1), static_cast<int>(channel_item::NetworkMode), "Multi-drop"); }},
         {"HART Slave Address = 9",
@@ -88,12 +93,15 @@ TEST_F(ProjectHistoryTest, EveryKindOfChangeUndoesAndRedoes) {
              t.pick(t.channelTag(0), static_cast<int>(channel_item::NetworkMode), "Multi-drop");
              t.history().reset();
              t.state.projectDirty = false;
-             t.type({TreeItemKind::Node, nullptr, t.channel(2), t.channel(2)->currentNodes().front(), nullptr}, 0,
-                    "9");
+             t.type(
+                 {TreeItemKind::Node, nullptr, t.channel(2), t.channel(2)->currentNodes().front(), nullptr},
+                 0, "9");
          }},
         {"Assign IP Mode = Manually Assign", [](auto& t) { t.pick(t.networkTag(), 1, "Manually Assign"); }},
         {"Configuration Mode = Advanced",
-         [](auto& t) { t.pick(t.commandTag(t.firstCommand()), static_cast<int>(ConfigurationMode), "Advanced"); }},
+         [](auto& t) {
+             t.pick(t.commandTag(t.firstCommand()), static_cast<int>(ConfigurationMode), "Advanced");
+         }},
         {"Configuration Mode = Basic",
          [](auto& t) {
              t.prompt.answerNext(Answer::Yes);

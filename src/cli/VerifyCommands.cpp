@@ -1,0 +1,202 @@
+#include "CommandTable.h"
+#include "Commands.h"
+#include "ExitCode.h"
+#include "LinkSupport.h"
+#include "ProjectLoading.h"
+#include "StderrPrompt.h"
+#include "StopOnSignals.h"
+#include "WatchedLink.h"
+#include "app/AppState.h"
+#include "app/GatewayVerify.h"
+#include "app/PlantInventory.h"
+#include "app/ProjectLoad.h"
+#include "app/StartSequence.h"
+#include "base/Decimal.h"
+#include "base/Prompt.h"
+#include "link/ProductComparison.h"
+#include "model/CProductTarn.h"
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+namespace korvan::cli {
+namespace {
+
+void printDifferences(const CliContext& context, const std::vector<ProductDifference>& differences) {
+    for (const ProductDifference& difference : differences)
+        context.out << differenceLine(difference) << '\n';
+}
+
+std::string valueCount(std::size_t count) {
+    return decimalText(static_cast<std::int64_t>(count)) + (count == 1 ? " value" : " values");
+}
+
+// Keeps the messages of one gateway's verify, which runs beside others: the last one says
+// why it failed.
+class CollectingPrompt : public Prompt {
+public:
+    void message(std::string_view text) override { messages.emplace_back(text); }
+    Answer ask(QuestionId, std::string_view, Buttons) override { return Answer::No; }
+    std::optional<std::string> chooseSaveFile(const FileRequest&) override { return std::nullopt; }
+    std::vector<std::string> messages;
+};
+
+std::unique_ptr<WatchedLink> linkOf(const InventoryEntry& entry) {
+    if (entry.options.serialDevice)
+        return std::make_unique<WatchedLink>(*entry.options.serialDevice);
+    LinkSettings settings;
+    settings.host = entry.options.gateway->host;
+    settings.configurationPort = entry.options.gateway->port;
+    settings.managementPort = entry.options.managementPort;
+    return std::make_unique<WatchedLink>(settings);
+}
+
+GatewayVerdict verifyEntry(const InventoryEntry& entry, const CProductTarn& project) {
+    CollectingPrompt prompt;
+    const std::unique_ptr<WatchedLink> link = linkOf(entry);
+    const VerifyOutcome outcome = verifyGateway(project, *link, prompt);
+    if (!outcome.uploaded()) {
+        std::string message = prompt.messages.empty() ? std::string(resultMessage(outcome.upload.code))
+                                                      : prompt.messages.back();
+        if (const std::string where = link->failureContext(); !where.empty())
+            message += " (" + where + ")";
+        return {GatewayVerdict::Kind::Failed, 0, message};
+    }
+    if (outcome.differences.empty())
+        return {GatewayVerdict::Kind::Holds, 0, {}};
+    return {GatewayVerdict::Kind::Differs, outcome.differences.size(), {}};
+}
+
+// The projects are read before any gateway is asked, one after another: a project that
+// cannot be used fails its gateway without a link being opened.
+struct LoadedProject {
+    AppState state;
+    std::unique_ptr<CProductTarn> product = std::make_unique<CProductTarn>();
+    std::optional<GatewayVerdict> failed;
+};
+
+LoadedProject loadEntryProject(const InventoryEntry& entry) {
+    LoadedProject loaded;
+    startProduct(loaded.state, *loaded.product, *entry.options.model);
+    CollectingPrompt prompt;
+    const LoadResult result = loadProject(*loaded.product, loaded.state, prompt, entry.projectPath);
+    if (!result.ok()) {
+        std::string message =
+            result.message.empty() && !prompt.messages.empty() ? prompt.messages.back() : result.message;
+        loaded.failed =
+            GatewayVerdict{GatewayVerdict::Kind::Failed, 0, "'" + entry.projectPath + "': " + message};
+    }
+    return loaded;
+}
+
+int verifyPlant(const CliContext& context, const std::string& path, int jobs) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    if (!stream || !(text << stream.rdbuf())) {
+        context.note("cannot read the inventory '" + path + "'");
+        return ExitBadProject;
+    }
+    const auto slash = path.rfind('/');
+    const InventoryFile inventory =
+        parseInventory(text.str(), slash == std::string::npos ? std::string() : path.substr(0, slash));
+    for (const std::string& error : inventory.errors)
+        context.note("'" + path + "' " + error);
+    if (!inventory.errors.empty())
+        return ExitBadProject;
+    std::vector<LoadedProject> projects;
+    for (const InventoryEntry& entry : inventory.entries)
+        projects.push_back(loadEntryProject(entry));
+    const std::vector<GatewayVerdict> verdicts = verifyInventory(inventory.entries, jobs, [&](std::size_t i) {
+        if (projects[i].failed)
+            return *projects[i].failed;
+        return verifyEntry(inventory.entries[i], *projects[i].product);
+    });
+    std::size_t counts[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        context.out << inventory.entries[i].projectPath << '\t' << inventory.entries[i].link << '\t'
+                    << verdictText(verdicts[i]) << '\n';
+        ++counts[static_cast<int>(verdicts[i].kind)];
+    }
+    context.note(decimalText(static_cast<std::int64_t>(verdicts.size())) +
+                 " gateways: " + decimalText(static_cast<std::int64_t>(counts[0])) + " hold, " +
+                 decimalText(static_cast<std::int64_t>(counts[1])) + " differ, " +
+                 decimalText(static_cast<std::int64_t>(counts[2])) + " failed");
+    if (counts[2] > 0)
+        return ExitFailure;
+    return counts[1] > 0 ? ExitDiffers : ExitOk;
+}
+
+} // namespace
+
+int verifyAndReport(const CliContext& context, const CProductTarn& project, WatchedLink& link,
+                    const std::string& path) {
+    const VerifyOutcome outcome = [&] {
+        const StopOnSignals stop;
+        return verifyGateway(project, link, context.prompt, OperationContext(stop.token()));
+    }();
+    if (!outcome.uploaded()) {
+        if (outcome.upload.end == TransferEnd::Failed || outcome.upload.end == TransferEnd::Cancelled)
+            noteLinkFailure(context, link);
+        context.note("the gateway's configuration could not be read to verify it");
+        return exitStatusOf(outcome.upload);
+    }
+    printDifferences(context, outcome.differences);
+    if (outcome.differences.empty()) {
+        context.note("the gateway holds '" + path + "'");
+        return ExitOk;
+    }
+    context.note("the gateway differs from '" + path + "' in " + valueCount(outcome.differences.size()));
+    return ExitDiffers;
+}
+
+int runDiff(CliContext& context) {
+    const CommandArguments arguments(context.invocation.arguments, {}, {});
+    arguments.expectPositional(2, "FILE");
+    const std::string& firstPath = arguments.positional()[0];
+    const std::string& secondPath = arguments.positional()[1];
+    AppState firstState;
+    AppState secondState;
+    CProductTarn first;
+    CProductTarn second;
+    if (!openProjectFile(context, firstState, first, firstPath) ||
+        !openProjectFile(context, secondState, second, secondPath))
+        return ExitBadProject;
+    const std::vector<ProductDifference> differences =
+        compareProducts(first, second, fileComparisonOptions(first.gatewayModel()));
+    printDifferences(context, differences);
+    if (differences.empty())
+        return ExitOk;
+    context.note("'" + firstPath + "' and '" + secondPath + "' differ in " + valueCount(differences.size()));
+    return ExitDiffers;
+}
+
+int runVerify(CliContext& context) {
+    const CommandArguments arguments(context.invocation.arguments, {"--inventory", "--jobs"}, {});
+    if (const auto inventory = arguments.value("--inventory")) {
+        arguments.expectPositional(0);
+        if (context.invocation.gateway || context.invocation.serialDevice || context.invocation.model)
+            throw UsageError{"--inventory names each gateway's model and link itself"};
+        int jobs = 8;
+        if (const auto text = arguments.value("--jobs")) {
+            if (!isDigitsOnly(*text) || decimalValue(*text) < 1 || decimalValue(*text) > 256)
+                throw UsageError{"--jobs needs a number from 1 to 256"};
+            jobs = decimalValue(*text);
+        }
+        return verifyPlant(context, *inventory, jobs);
+    }
+    if (arguments.value("--jobs"))
+        throw UsageError{"--jobs goes with --inventory"};
+    arguments.expectPositional(1, "FILE");
+    const std::string& path = arguments.positional()[0];
+    std::unique_ptr<WatchedLink> link = linkFor(context.invocation);
+    AppState state;
+    CProductTarn product;
+    if (!openProjectFile(context, state, product, path))
+        return ExitBadProject;
+    requireFittingLink(context, state.model, path);
+    return verifyAndReport(context, product, *link, path);
+}
+
+} // namespace korvan::cli
