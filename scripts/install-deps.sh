@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  libtinyxml2-dev libserialport-dev libxlsxwriter-dev
+  libtinyxml2-dev libserialport-dev libxlsxwriter-dev libmodbus-dev
   libgtest-dev googletest
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev qt6-charts-dev libgl-dev
   python3 python3-openpyxl
   binutils
   openssl

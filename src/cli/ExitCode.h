@@ -8,6 +8,9 @@ enum ExitCode : int {
     ExitOk = 0,
     ExitFailure = 1,
     ExitMappingConflict = 11,
+    // modbus-read: a read got no answer in time (or the link failed), or a Modbus exception.
+    ExitModbusTimeout = 21,
+    ExitModbusException = 22,
     ExitUsage = 64,
     ExitBadProject = 65,
 };

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "ExitCode.h"
 #include "ProjectLoading.h"
+#include "TableOutput.h"
 #include "app/AppState.h"
 #include "mapping/RegisterMap.h"
 #include "model/CProductTarn.h"
@@ -15,8 +16,6 @@
 
 namespace korvan::cli {
 namespace {
-
-using Table = std::vector<std::vector<std::string>>;
 
 std::string joinUses(const std::vector<RegisterByteUse>& uses) {
     std::string text;
@@ -45,46 +44,6 @@ Table registerTable(const RegisterMap& map) {
                          std::to_string(row.highAddress) + "-" + std::to_string(row.highAddress + 1),
                          joinUses(row.bytes[0]), joinUses(row.bytes[1]), row.conflict ? "conflict" : ""});
     return table;
-}
-
-void printAligned(const Table& table, std::ostream& out) {
-    std::vector<std::size_t> widths(table.front().size(), 0);
-    for (const auto& row : table)
-        for (std::size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], row[c].size());
-    for (const auto& row : table) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            line += row[c];
-            if (c + 1 < row.size())
-                line += std::string(widths[c] - row[c].size() + 2, ' ');
-        }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        out << line << '\n';
-    }
-}
-
-// Quoted where a spreadsheet needs it, rows ended with CR LF.
-std::string csvText(const Table& table) {
-    std::string text;
-    for (const auto& row : table) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            const std::string& cell = row[c];
-            if (c > 0)
-                text += ',';
-            if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-                text += cell;
-                continue;
-            }
-            text += '"';
-            for (const char ch : cell)
-                text += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-            text += '"';
-        }
-        text += "\r\n";
-    }
-    return text;
 }
 
 std::string jsonString(const std::string& text) {

@@ -277,6 +277,7 @@ private:
                 value.value.unit = "unit code at memory " + std::to_string(unit.value.address) +
                                    " (register " + std::to_string(unit.value.firstRegister) +
                                    (unit.value.address % 2 == 0 ? " high byte)" : " low byte)");
+                value.value.unitValue = static_cast<int>(u);
                 break;
             }
         }

@@ -31,6 +31,8 @@ struct RegisterMapValue {
     std::string byteOrder;
     // Where the unit code of a float of the same reply lands, when it is mapped too.
     std::string unit;
+    // That unit code's value, an index into RegisterMap::values; -1 when it is not mapped.
+    int unitValue = -1;
 };
 
 // One memory byte's use: which byte of which command's reply or request it holds.
