@@ -5,9 +5,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  libtinyxml2-dev libserialport-dev libxlsxwriter-dev libmodbus-dev
+  libtinyxml2-dev libserialport-dev libxlsxwriter-dev
+  # vela-sim's Modbus side and its device file.
+  libmodbus-dev nlohmann-json3-dev
   libgtest-dev googletest
-  qt6-base-dev qt6-svg-dev qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
+  # The Modbus View's trend; Debian 12's Qt Charts package leaves out the OpenGL module it needs.
+  qt6-charts-dev libqt6opengl6-dev
   python3 python3-openpyxl
   binutils
   openssl

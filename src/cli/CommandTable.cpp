@@ -114,15 +114,17 @@ constexpr std::array commands{
                  "  --node ADDRESS    the device's HART address, 0-15\n",
                  runDiagnose},
     CommandEntry{"modbus-read", CommandGroup::Gateway,
-                 "FILE (--gateway HOST[:PORT] | --serial DEVICE) [--count N] [--interval MS] [--csv]",
+                 "FILE LINK [--count N] [--interval MS] [--csv]",
                  "read the registers a PLC reads, decoded through the register map",
                  "Reads the Modbus registers the project maps (as 'korvanctl map FILE' lists them)\n"
                  "as a PLC does, with function code 3 in the fewest requests (at most 125\n"
                  "registers each), and prints one table per scan: tag, registers, type, the decoded\n"
-                 "value, its unit, its age in ms and its quality (read, exception N, time-out).\n"
-                 "  --gateway HOST[:PORT]   Modbus TCP (the TCP models), unit 1, default port 502\n"
-                 "  --serial DEVICE         Modbus RTU (Vela-3H-RTU) with the project's Fieldbus\n"
-                 "                          Baudrate, Parity, Stop Bits and Slave Address\n"
+                 "value, its unit, its age in ms and its quality (read, exception N, time-out,\n"
+                 "link failed).\n"
+                 "  LINK                    --gateway HOST[:PORT]: Modbus TCP (the TCP models), unit 1,\n"
+                 "                          default port 502; or --serial DEVICE: Modbus RTU\n"
+                 "                          (Vela-3H-RTU) with the project's Fieldbus Baudrate, Data\n"
+                 "                          bits, Parity, Stop Bits and Slave Address\n"
                  "  --count N               scans to make, default 1\n"
                  "  --interval MS           time between scans, default 1000\n"
                  "  --csv                   CSV rows with a time stamp instead of the tables\n"

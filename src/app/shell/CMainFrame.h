@@ -22,6 +22,7 @@ class CDlgCommandIOData;
 class CDlgDiagnose;
 class CDlgIEEE754FloatTrans;
 class CDlgMemoryDisplay;
+class CDlgModbusView;
 class CDlgSerialDebug2;
 class CDlgPacketASCIITranslate;
 class NewsPane;
@@ -61,6 +62,8 @@ public:
     // The open memory display and serial debug assistant, if any.
     [[nodiscard]] CDlgMemoryDisplay* memoryDisplay() const;
     [[nodiscard]] CDlgSerialDebug2* serialDebugWindow() const;
+    // The Modbus View, once it was opened.
+    [[nodiscard]] CDlgModbusView* modbusViewWindow() const;
 
 Q_SIGNALS:
     // The window closed after the document agreed: the program ends.
@@ -103,6 +106,7 @@ private:
     void showMemory();
     void diagnose();
     void serialDebug();
+    void modbusView();
 
     Session& session_;
     MainActions actions_;
@@ -124,6 +128,7 @@ private:
     CDlgDiagnose* diagnose_ = nullptr;
     QPointer<CDlgMemoryDisplay> memoryDisplay_;
     QPointer<CDlgSerialDebug2> serialDebug_;
+    QPointer<CDlgModbusView> modbusView_;
 };
 
 } // namespace korvan::gui

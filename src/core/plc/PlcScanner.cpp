@@ -17,10 +17,12 @@ int severity(PlcQuality quality) {
         return 1;
     case PlcQuality::Timeout:
         return 2;
-    case PlcQuality::NotRead:
+    case PlcQuality::LinkFailed:
         return 3;
+    case PlcQuality::NotRead:
+        return 4;
     }
-    return 3;
+    return 4;
 }
 
 } // namespace
@@ -35,6 +37,8 @@ std::string qualityText(PlcQuality quality, int exceptionCode) {
         return exceptionCode > 0 ? "exception " + std::to_string(exceptionCode) : "exception";
     case PlcQuality::Timeout:
         return "time-out";
+    case PlcQuality::LinkFailed:
+        return "link failed";
     }
     return "";
 }
@@ -54,10 +58,10 @@ void PlcScanner::mark(const RegisterSpan& span, PlcQuality quality, int exceptio
 PlcScanOutcome PlcScanner::scan(os::ModbusClient& client, Clock::time_point now) {
     PlcScanOutcome outcome;
     std::vector<std::uint16_t> values;
-    bool linkDown = false;
+    std::optional<PlcQuality> linkDown;
     for (const RegisterSpan& span : plan_) {
         if (linkDown) {
-            mark(span, PlcQuality::Timeout, 0);
+            mark(span, *linkDown, 0);
             ++outcome.failed;
             continue;
         }
@@ -67,9 +71,13 @@ PlcScanOutcome PlcScanner::scan(os::ModbusClient& client, Clock::time_point now)
             ++outcome.failed;
             if (outcome.last.ok())
                 outcome.last = result;
-            const bool refused = result.status == os::ModbusStatus::Exception;
-            mark(span, refused ? PlcQuality::Exception : PlcQuality::Timeout, result.exceptionCode);
-            linkDown = !refused;
+            if (result.status == os::ModbusStatus::Exception) {
+                mark(span, PlcQuality::Exception, result.exceptionCode);
+                continue;
+            }
+            linkDown =
+                result.status == os::ModbusStatus::Timeout ? PlcQuality::Timeout : PlcQuality::LinkFailed;
+            mark(span, *linkDown, 0);
             continue;
         }
         for (int i = 0; i < span.count; ++i) {
@@ -141,6 +149,32 @@ os::ModbusResult writePlcValue(os::ModbusClient& client, const RegisterMapValue&
                                : static_cast<std::uint16_t>((word & 0xFF00) | byte);
     }
     return client.writeRegisters(value.firstRegister, registers);
+}
+
+std::string plcValueWarning(const RegisterMap& map, std::size_t index) {
+    const RegisterMapValue& value = map.values.at(index);
+    std::string warning;
+    const auto add = [&](const std::string& text) { warning += (warning.empty() ? "" : "; ") + text; };
+    if (value.length > 1 && value.address % 2 != 0)
+        add("starts on a low byte: read registers " + std::to_string(value.firstRegister) + "-" +
+            std::to_string(value.firstRegister + value.registerCount - 1) + " and shift its bytes");
+    const auto first =
+        std::lower_bound(map.registers.begin(), map.registers.end(), value.firstRegister,
+                         [](const RegisterMapRow& row, int number) { return row.number < number; });
+    for (auto row = first;
+         row != map.registers.end() && row->number < value.firstRegister + value.registerCount; ++row) {
+        if (row->conflict) {
+            add("register " + std::to_string(row->number) + " is used twice");
+            continue;
+        }
+        if (row->bytes[0].empty() || row->bytes[1].empty())
+            continue;
+        const RegisterMapValue& high = map.values[row->bytes[0].front().value];
+        const RegisterMapValue& low = map.values[row->bytes[1].front().value];
+        if (high.command != low.command)
+            add("register " + std::to_string(row->number) + " holds data of two commands");
+    }
+    return warning;
 }
 
 os::ModbusRtuSettings rtuSettingsOf(const CProfilebus& bus, std::string device) {

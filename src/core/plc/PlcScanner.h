@@ -14,10 +14,11 @@ namespace korvan {
 
 class CProfilebus;
 
-// How the registers of a value were got at the last attempt.
-enum class PlcQuality { NotRead, Read, Exception, Timeout };
+// How the registers of a value were got at the last attempt: read, refused with a Modbus
+// exception, no answer in time, or no connection (refused, reset, or a garbled answer).
+enum class PlcQuality { NotRead, Read, Exception, Timeout, LinkFailed };
 
-// "read", "exception 2", "time-out", "not read".
+// "read", "exception 2", "time-out", "link failed", "not read".
 [[nodiscard]] std::string qualityText(PlcQuality quality, int exceptionCode);
 
 // One value of the tag list as last read: never without its quality, and with its age (the
@@ -75,6 +76,10 @@ private:
 // that a byte of a neighbouring value sharing a register is written back unchanged.
 [[nodiscard]] os::ModbusResult writePlcValue(os::ModbusClient& client, const RegisterMapValue& value,
                                              std::span<const std::uint8_t> memoryBytes);
+
+// What a PLC programmer must know about value `index` before reading it: it starts on a low
+// byte, or one of its registers is used twice or holds data of two commands. Empty when none.
+[[nodiscard]] std::string plcValueWarning(const RegisterMap& map, std::size_t index);
 
 // The serial line and slave address the network side's "Modbus Slave" settings give.
 [[nodiscard]] os::ModbusRtuSettings rtuSettingsOf(const CProfilebus& bus, std::string device);

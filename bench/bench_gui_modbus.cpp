@@ -1,0 +1,109 @@
+// The Modbus View updating every 100 ms while its gateway has gone silent, on the offscreen
+// platform: vela-sim answers the first scans of the maximal project's map, then its loop stops
+// with its port still open, so every later read waits for its whole time-out. A zero-length
+// timer on the user-interface thread records the longest gap between its ticks (the probe of
+// bench_gui_transfer); goal below 50 ms. The same view against the answering simulator is the
+// baseline of the same run.
+//
+// usage: bench_gui_modbus [SECONDS]   (default 5 for each phase)
+#include "SessionFixture.h"
+#include "TransferFixture.h"
+#include "VelaSimulator.h"
+#include "model/CProductTarn.h"
+#include "support/SampleProjects.h"
+#include "tools/CDlgModbusView.h"
+#include "tools/ModbusValueModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using namespace korvan;
+
+constexpr int gapGoalMs = 50;
+
+struct Phase {
+    qint64 longestGapMs = 0;
+    long ticks = 0;
+    int scans = 0;
+};
+
+Phase watch(gui::CDlgModbusView& view, int seconds) {
+    Phase phase;
+    const auto connection =
+        QObject::connect(&view, &gui::CDlgModbusView::scanShown, [&phase] { ++phase.scans; });
+    {
+        const test::TickWatch probe;
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        phase.longestGapMs = probe.longestGapMs();
+        phase.ticks = probe.ticks();
+    }
+    QObject::disconnect(connection);
+    return phase;
+}
+
+void print(const char* name, int seconds, const Phase& phase) {
+    std::printf("%-28s %d s: longest gap %lld ms (goal < %d), %ld ticks, %d scans shown\n", name, seconds,
+                static_cast<long long>(phase.longestGapMs), gapGoalMs, phase.ticks, phase.scans);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    sim::SimOptions options;
+    options.model = GatewayModel::Vela3hTcp;
+    options.lifetimeMs = 10 * 60 * 1000;
+    sim::VelaSimulator simulator(options);
+    std::string reason;
+    if (!simulator.start(reason)) {
+        std::fprintf(stderr, "vela-sim: %s\n", reason.c_str());
+        return 1;
+    }
+    std::thread serving([&] { simulator.run(); });
+
+    test::SessionFixture fixture(GatewayModel::Vela3hTcp);
+    test::fillMaximalProject(fixture.session.product);
+    fixture.session.state.gatewayIp = "127.0.0.1";
+    int code = 0;
+    {
+        gui::CDlgModbusView view(fixture.session);
+        view.present();
+        view.portSpin()->setValue(simulator.configurationPort());
+        view.intervalSpin()->setValue(100);
+        view.start();
+        std::printf("Modbus View, maximal project (%d rows), every 100 ms\n", view.rows()->rowCount());
+        // A few rows drawn in the trend, as an engineer would watch them.
+        view.table()->selectRow(1);
+        const Phase answering = watch(view, seconds);
+        print("  simulator answering", seconds, answering);
+
+        simulator.stop(); // the port stays open and takes connections; nothing answers
+        serving.join();
+        const Phase silent = watch(view, seconds);
+        print("  simulator silent", seconds, silent);
+        std::printf("  status: %s\n", view.statusLabel()->text().toStdString().c_str());
+        QElapsedTimer closing;
+        closing.start();
+        view.close();
+        code = silent.longestGapMs < gapGoalMs ? 0 : 1;
+        std::printf("  closing %.1f ms (waits for the read in flight)\n",
+                    static_cast<double>(closing.nsecsElapsed()) / 1e6);
+    }
+    return code;
+}
