@@ -294,6 +294,12 @@ void GatewayEngine::advanceDevices() {
         }
 }
 
+std::uint8_t GatewayEngine::modbusSlaveAddress() const {
+    if (serialBlock_.size() < 8 || serialBlock_[2] != ModbusSlaveMode)
+        return 0;
+    return serialBlock_[7];
+}
+
 std::optional<Bytes> GatewayEngine::answerManagement(std::span<const std::uint8_t> request) {
     if (request.size() < 8 || request[0] != 0 || request[1] != 0 || request[2] != 0)
         return std::nullopt;

@@ -34,6 +34,10 @@ public:
         commandStatuses_ = std::move(statuses);
     }
 
+    // The slave address the network-side block gives the serial Modbus side; 0 when the block
+    // is not in the Modbus slave mode.
+    [[nodiscard]] std::uint8_t modbusSlaveAddress() const;
+
     [[nodiscard]] int resetCount() const { return resets_; }
     [[nodiscard]] const Bytes& segmentTable(int channel) const {
         return channels_.at(channelSlot(channel)).table;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <modbus-tcp.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -58,6 +59,25 @@ int openSocket(int type, std::uint16_t port, std::uint16_t& actual) {
     return fd;
 }
 
+bool openTerminal(int& master, int& slave, std::string& path, std::string& reason) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
+        reason = "cannot open a pseudo-terminal";
+        return false;
+    }
+    path = ptsname(master);
+    // Holding the slave side open keeps the terminal alive between the client's sessions.
+    slave = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios line{};
+    if (slave < 0 || tcgetattr(slave, &line) != 0) {
+        reason = "cannot open the pseudo-terminal's slave side";
+        return false;
+    }
+    cfmakeraw(&line);
+    tcsetattr(slave, TCSANOW, &line);
+    return true;
+}
+
 void closeFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -105,6 +125,8 @@ VelaSimulator::~VelaSimulator() {
     closeFd(searchSocket_);
     closeFd(ptySlave_);
     closeFd(ptyMaster_);
+    closeFd(modbusPty_.slave);
+    closeFd(modbusPty_.master);
 }
 
 bool VelaSimulator::start(std::string& reason) {
@@ -135,22 +157,13 @@ bool VelaSimulator::start(std::string& reason) {
         closeFd(managementListener_);
     }
     if (options_.pseudoTerminal) {
-        ptyMaster_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (ptyMaster_ < 0 || grantpt(ptyMaster_) != 0 || unlockpt(ptyMaster_) != 0 ||
-            ptsname(ptyMaster_) == nullptr) {
-            reason = "cannot open a pseudo-terminal";
+        if (!openTerminal(ptyMaster_, ptySlave_, ptyPath_, reason))
             return false;
-        }
-        ptyPath_ = ptsname(ptyMaster_);
-        // Holding the slave side open keeps the terminal alive between the client's sessions.
-        ptySlave_ = ::open(ptyPath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios line{};
-        if (ptySlave_ < 0 || tcgetattr(ptySlave_, &line) != 0) {
-            reason = "cannot open the pseudo-terminal's slave side";
+        // The serial model's Modbus side has a line of its own, as on the gateway, where the
+        // configuration port and the Modbus port are two sockets.
+        if (options_.model == GatewayModel::Vela3hRtu &&
+            !openTerminal(modbusPty_.master, modbusPty_.slave, modbusPty_.path, reason))
             return false;
-        }
-        cfmakeraw(&line);
-        tcsetattr(ptySlave_, TCSANOW, &line);
     }
     return true;
 }
@@ -168,10 +181,16 @@ void VelaSimulator::run() {
         watched.push_back({managementListener_, POLLIN, 0});
         watched.push_back({searchSocket_, POLLIN, 0});
         watched.push_back({ptyMaster_, POLLIN, 0});
+        watched.push_back({modbusPty_.master, POLLIN, 0});
         for (const Connection& connection : connections_)
             watched.push_back({connection.fd, POLLIN, 0});
-        if (::poll(watched.data(), watched.size(), 50) <= 0)
+        const int ready = ::poll(watched.data(), watched.size(), 50);
+        if (ready <= 0) {
+            // A silent interval ends an RTU frame: what came before it and was no request is
+            // dropped.
+            modbusPty_.buffer.clear();
             continue;
+        }
         if (watched[0].revents & POLLIN)
             acceptOn(configurationListener_, false);
         if (watched[1].revents & POLLIN)
@@ -180,10 +199,13 @@ void VelaSimulator::run() {
             serveSearch();
         if (watched[3].revents & POLLIN)
             servePseudoTerminal();
-        for (std::size_t i = 4; i < watched.size(); ++i) {
+        if (watched[4].revents & POLLIN)
+            serveModbusTerminal();
+        constexpr std::size_t firstConnection = 5;
+        for (std::size_t i = firstConnection; i < watched.size(); ++i) {
             if (watched[i].revents == 0)
                 continue;
-            Connection& connection = connections_[i - 4];
+            Connection& connection = connections_[i - firstConnection];
             if (!serveConnection(connection))
                 closeFd(connection.fd);
         }
@@ -283,14 +305,22 @@ bool VelaSimulator::serveConnection(Connection& connection) {
         buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
         const int exchange = ++exchanges_;
         std::optional<Bytes> answer;
+        // Function code 03 at register FE6F is the configuration tunnel; every other request
+        // with the Modbus protocol identifier 0 is the PLC's.
+        const bool tunnelled = frame.size() >= 10 && frame[7] == 0x03 && frame[8] == 0xFE && frame[9] == 0x6F;
         if (connection.management) {
             answer = answerFrame("mgmt", frame, 0, 0, 0);
-        } else if (const auto tunnel = parseTunnelFrame(frame)) {
+        } else if (const auto tunnel = tunnelled ? parseTunnelFrame(frame) : std::nullopt) {
             answer = answerFrame("tcp", tunnel->privateFrame,
                                  GatewayEngine::tunnelAnswerLength(tunnel->privateFrame), tunnel->transaction,
                                  tunnel->frameType);
+        } else if (!tunnelled && frame[2] == 0 && frame[3] == 0 && frame.size() >= 8 &&
+                   frame.size() <= MODBUS_TCP_MAX_ADU_LENGTH) {
+            if (options_.faults.silentFrom == 0 || exchange < options_.faults.silentFrom)
+                answerModbus(modbusTcp_, connection.fd, frame);
+            continue;
         } else {
-            return false; // not a tunnel frame: the gateway drops the connection
+            return false; // neither the tunnel nor Modbus: the gateway drops the connection
         }
         if (exchange == options_.faults.closeAt)
             return false;
@@ -338,6 +368,47 @@ void VelaSimulator::servePseudoTerminal() {
         const int exchange = ++exchanges_;
         if (auto answer = answerFrame("pty", frame, 0, 0, 0))
             sendWithFaults(ptyMaster_, std::move(*answer), exchange, false);
+    }
+}
+
+void VelaSimulator::answerModbus(ModbusSide& side, int fd, std::span<const std::uint8_t> request) {
+    {
+        std::lock_guard lock(mutex_);
+        side.answer(fd, request, engine_.memory());
+    }
+    if (!options_.logPath.empty())
+        if (FILE* log = std::fopen(options_.logPath.c_str(), "a")) {
+            std::fputs(hexLine("modbus", request).c_str(), log);
+            std::fclose(log);
+        }
+}
+
+void VelaSimulator::serveModbusTerminal() {
+    std::uint8_t chunk[512];
+    const ssize_t got = ::read(modbusPty_.master, chunk, sizeof chunk);
+    if (got <= 0)
+        return;
+    Bytes& buffer = modbusPty_.buffer;
+    buffer.insert(buffer.end(), chunk, chunk + got);
+    while (!buffer.empty()) {
+        const auto size = ModbusSide::rtuRequestSize(buffer);
+        if (!size || buffer.size() < *size)
+            return;
+        const std::span<const std::uint8_t> request(buffer.data(), *size);
+        const std::uint16_t crc = ModbusSide::crc16(request.first(*size - 2));
+        if (request[*size - 2] != (crc & 0xFF) || request[*size - 1] != crc >> 8) {
+            // Not a frame start: look for one a byte further on.
+            buffer.erase(buffer.begin());
+            continue;
+        }
+        const int exchange = ++exchanges_;
+        const std::uint8_t slave =
+            withEngine([](const GatewayEngine& engine) { return engine.modbusSlaveAddress(); });
+        // A slave answers its own address; address 0, a broadcast, is answered by none.
+        if (slave != 0 && request[0] == slave &&
+            (options_.faults.silentFrom == 0 || exchange < options_.faults.silentFrom))
+            answerModbus(modbusRtu_, modbusPty_.master, request);
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*size));
     }
 }
 

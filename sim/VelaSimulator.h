@@ -2,6 +2,7 @@
 
 #include "FaultPlan.h"
 #include "GatewayEngine.h"
+#include "ModbusSide.h"
 
 #include <atomic>
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
     [[nodiscard]] std::uint16_t managementPort() const { return managementPort_; }
     [[nodiscard]] std::uint16_t searchPort() const { return searchPort_; }
     [[nodiscard]] const std::string& pseudoTerminalPath() const { return ptyPath_; }
+    // The Modbus RTU line of vela-3h-rtu (with the pseudo-terminal only); empty otherwise.
+    [[nodiscard]] const std::string& modbusTerminalPath() const { return modbusPty_.path; }
 
     [[nodiscard]] std::vector<LoggedFrame> frames() const;
     // Search requests answered so far: their answers are on their way once this counts them.
@@ -71,6 +74,12 @@ public:
     }
 
 private:
+    struct Terminal {
+        int master = -1;
+        int slave = -1;
+        std::string path;
+        Bytes buffer;
+    };
     struct Connection {
         int fd = -1;
         bool management = false;
@@ -81,6 +90,8 @@ private:
     bool serveConnection(Connection& connection);
     void serveSearch();
     void servePseudoTerminal();
+    void serveModbusTerminal();
+    void answerModbus(ModbusSide& side, int fd, std::span<const std::uint8_t> request);
     [[nodiscard]] std::optional<Bytes> answerFrame(const std::string& port,
                                                    std::span<const std::uint8_t> frame,
                                                    std::size_t tunnelLength, std::uint16_t transaction,
@@ -101,6 +112,9 @@ private:
     int ptyMaster_ = -1;
     int ptySlave_ = -1;
     Bytes ptyBuffer_;
+    Terminal modbusPty_;
+    ModbusSide modbusTcp_{ModbusSide::Framing::Tcp};
+    ModbusSide modbusRtu_{ModbusSide::Framing::Rtu};
     std::vector<Connection> connections_;
     std::uint16_t configurationPort_ = 0;
     std::uint16_t managementPort_ = 0;

@@ -185,6 +185,8 @@ int main(int argc, char** argv) {
               << "udp " << simulator.searchPort() << '\n';
     if (!simulator.pseudoTerminalPath().empty())
         std::cout << "pty " << simulator.pseudoTerminalPath() << '\n';
+    if (!simulator.modbusTerminalPath().empty())
+        std::cout << "modbus-pty " << simulator.modbusTerminalPath() << '\n';
     std::cout << "ready" << std::endl;
     simulator.run();
     return 0;
