@@ -143,12 +143,18 @@ std::optional<Bytes> GatewayEngine::answerPrivate(std::span<const std::uint8_t> 
         channel(ch).record.assign(frame.begin(), frame.end());
         channel(ch).commands.clear();
         channel(ch).table.clear();
+        channel(ch).changed = true;
+        channel(ch).changedAt = clockSeconds_;
         return channelAcknowledgement(ch);
     case 0x44:
         channel(ch).commands.emplace_back(frame.begin(), frame.end());
+        channel(ch).changed = true;
+        channel(ch).changedAt = clockSeconds_;
         return commandAcknowledgement(ch);
     case 0x49:
         writeTable(frame);
+        channel(ch).changed = true;
+        channel(ch).changedAt = clockSeconds_;
         return Bytes(tableAcknowledgement.begin(), tableAcknowledgement.end());
     case 0xEB:
         ++resets_;
@@ -236,10 +242,15 @@ Bytes GatewayEngine::nodeStatus(std::uint8_t index) {
     const Channel& stored = channel(index);
     const std::size_t count = std::min<std::size_t>(stored.commands.size(), 140);
     Bytes reply{0x06, static_cast<std::uint8_t>(count + 1), index};
-    // Output-disabled commands are never executed; the others answer.
+    // A fixed status first, then what the polling found; a command the polling has not run
+    // yet answers unless its output is disabled.
     for (std::size_t k = 0; k < count; ++k) {
         const auto fixed = commandStatuses_.find(static_cast<int>(k));
-        reply.push_back(fixed != commandStatuses_.end() ? fixed->second : stored.commands[k][6] == 3 ? 0 : 1);
+        const auto polled = polling_.commandStatus(index, k);
+        reply.push_back(fixed != commandStatuses_.end() ? fixed->second
+                        : polled                        ? *polled
+                        : stored.commands[k][6] == 3    ? 0
+                                                        : 1);
     }
     return closeFrame(std::move(reply));
 }
@@ -266,15 +277,32 @@ Bytes GatewayEngine::memoryWrite(std::span<const std::uint8_t> frame) {
 }
 
 Bytes GatewayEngine::commandData(std::uint8_t index, std::uint8_t node) {
-    std::uint8_t command = 0;
+    const Bytes* found = nullptr;
     for (const Bytes& record : channel(index).commands)
         if (record[3] == node)
-            command = record[5];
+            found = &record;
+    const std::uint8_t command = found != nullptr ? (*found)[5] : 0;
     Bytes payload{0x00, 0x00};
-    const Bytes data = deviceData(command, tick_);
-    payload.insert(payload.end(), data.begin(), data.end());
-    if (const auto fixed = deviceReplies_.find(command); fixed != deviceReplies_.end())
+    if (const auto fixed = deviceReplies_.find(command); fixed != deviceReplies_.end()) {
         payload = fixed->second;
+    } else if (found != nullptr) {
+        // The command's device answers as the polling hears it, with the request bytes
+        // from send memory; a silent address leaves the communication failure.
+        const auto fields = decodeCommandRecord(*found);
+        if (const SimulatedDevice* device = deviceAt(index, (*found)[4]); device && fields) {
+            const std::size_t start = std::min<std::size_t>(fields->sendStart, memory_.size());
+            const std::size_t end = std::min<std::size_t>(start + fields->sendLength, memory_.size());
+            const DeviceReply reply =
+                deviceReply(*device, command, std::span(memory_).subspan(start, end - start), seconds_);
+            payload = {0x00, reply.responseCode};
+            payload.insert(payload.end(), reply.data.begin(), reply.data.end());
+        } else {
+            payload = {GatewayPolling::NoReplyStatus, 0x00};
+        }
+    } else {
+        const Bytes data = deviceData(command, tick_);
+        payload.insert(payload.end(), data.begin(), data.end());
+    }
     Bytes reply{0x07, static_cast<std::uint8_t>(payload.size() + 2), index, node};
     reply.insert(reply.end(), payload.begin(), payload.end());
     return closeFrame(std::move(reply));
@@ -282,16 +310,34 @@ Bytes GatewayEngine::commandData(std::uint8_t index, std::uint8_t node) {
 
 void GatewayEngine::advanceDevices() {
     ++tick_;
-    // Each basic command's receive area holds its device's live data.
-    for (const Channel& stored : channels_)
-        for (const Bytes& record : stored.commands) {
-            if (record[13] == 1)
-                continue;
-            const std::size_t start = static_cast<std::size_t>(record[7] << 8 | record[8]);
-            const Bytes data = deviceData(record[5], tick_);
-            for (std::size_t i = 0; i < record[9] && i < data.size() && start + i < 3000; ++i)
-                memory_[start + i] = data[i];
-        }
+}
+
+const SimulatedDevice* GatewayEngine::deviceAt(int channelIndex, int address) {
+    const std::pair key{channelIndex + 1, address};
+    if (fileDevices_) {
+        const auto found = fileDevices_->find(key);
+        return found != fileDevices_->end() ? &found->second : nullptr;
+    }
+    auto found = defaultDevices_.find(key);
+    if (found == defaultDevices_.end())
+        found = defaultDevices_.emplace(key, defaultDevice(key.first, address)).first;
+    return &found->second;
+}
+
+void GatewayEngine::runPolling(double seconds, double clockSeconds) {
+    // A download sends a channel's frames a few milliseconds apart.
+    constexpr double settleSeconds = 0.1;
+    seconds_ = seconds;
+    clockSeconds_ = clockSeconds;
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        Channel& stored = channels_[i];
+        if (!stored.changed || clockSeconds - stored.changedAt < settleSeconds)
+            continue;
+        stored.changed = false;
+        polling_.configure(static_cast<int>(i), stored.record, stored.commands, stored.table, seconds);
+    }
+    polling_.run(seconds, memory_,
+                 [this](int channelIndex, int address) { return deviceAt(channelIndex, address); });
 }
 
 std::uint8_t GatewayEngine::modbusSlaveAddress() const {

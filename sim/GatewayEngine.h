@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GatewayPolling.h"
+#include "HartDevices.h"
 #include "link/PrivateFrame.h"
 #include "model/GatewayModel.h"
 
@@ -38,6 +40,15 @@ public:
     // is not in the Modbus slave mode.
     [[nodiscard]] std::uint8_t modbusSlaveAddress() const;
 
+    // The devices behind the channels: those of a --devices file, or with none a device at
+    // every address the downloaded configuration polls.
+    void setDevices(std::optional<DeviceSet> devices) { fileDevices_ = std::move(devices); }
+    // Runs the channels' polling up to `seconds` of simulated time. A channel a download
+    // changed is taken up once the download has left it alone for a moment of the clock
+    // (`clockSeconds`), so that a long download is not replanned at every frame.
+    void runPolling(double seconds, double clockSeconds);
+    [[nodiscard]] const GatewayPolling& polling() const { return polling_; }
+
     [[nodiscard]] int resetCount() const { return resets_; }
     [[nodiscard]] const Bytes& segmentTable(int channel) const {
         return channels_.at(channelSlot(channel)).table;
@@ -51,6 +62,8 @@ private:
         Bytes table;                 // the segment table bytes
         int requests = 0;
         int errors = 0;
+        bool changed = false; // a download wrote it since the polling last took it up
+        double changedAt = 0; // on the clock
     };
 
     [[nodiscard]] static std::size_t channelSlot(int channel) {
@@ -68,6 +81,7 @@ private:
     [[nodiscard]] Bytes commandData(std::uint8_t index, std::uint8_t node);
     void writeTable(std::span<const std::uint8_t> frame);
     void advanceDevices();
+    [[nodiscard]] const SimulatedDevice* deviceAt(int channel, int address);
 
     GatewayModel model_;
     std::array<Channel, 3> channels_;
@@ -78,6 +92,11 @@ private:
     int tick_ = 0;
     std::map<int, Bytes> deviceReplies_;
     std::map<int, std::uint8_t> commandStatuses_;
+    std::optional<DeviceSet> fileDevices_;
+    DeviceSet defaultDevices_;
+    GatewayPolling polling_;
+    double seconds_ = 0;
+    double clockSeconds_ = 0;
 };
 
 } // namespace korvan::sim

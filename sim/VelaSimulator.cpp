@@ -115,6 +115,7 @@ std::string hexLine(const std::string& port, std::span<const std::uint8_t> bytes
 
 VelaSimulator::VelaSimulator(SimOptions options) : options_(std::move(options)), engine_(options_.model) {
     engine_.setDeviceReplies(options_.deviceReplies, options_.commandStatuses);
+    engine_.setDevices(options_.devices);
 }
 
 VelaSimulator::~VelaSimulator() {
@@ -174,8 +175,16 @@ std::vector<LoggedFrame> VelaSimulator::frames() const {
 }
 
 void VelaSimulator::run() {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.lifetimeMs);
+    const auto started = Clock::now();
+    const auto deadline = started + std::chrono::milliseconds(options_.lifetimeMs);
     while (!stopping_ && Clock::now() < deadline) {
+        // The gateway's HART side runs in simulated time, caught up at every turn of the loop:
+        // a transaction takes a few hundred milliseconds, the loop turns at least every 50.
+        {
+            const std::chrono::duration<double> elapsed = Clock::now() - started;
+            std::lock_guard lock(mutex_);
+            engine_.runPolling(elapsed.count() * options_.timeScale, elapsed.count());
+        }
         std::vector<pollfd> watched;
         watched.push_back({configurationListener_, POLLIN, 0});
         watched.push_back({managementListener_, POLLIN, 0});

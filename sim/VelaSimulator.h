@@ -29,6 +29,10 @@ struct SimOptions {
     // number the status the node status read reports for it.
     std::map<int, Bytes> deviceReplies;
     std::map<int, std::uint8_t> commandStatuses;
+    // The HART devices behind the channels (--devices); none: a device at every polled address.
+    std::optional<DeviceSet> devices;
+    // Simulated time runs this many times faster than the clock: the channels poll as often.
+    double timeScale = 1;
 };
 
 // A received frame and where it came from ("tcp", "mgmt", "udp" or "pty").

@@ -1,4 +1,5 @@
 // vela-sim: a gateway simulator on loopback for tests, benchmarks and demonstrations.
+#include "HartDevices.h"
 #include "VelaSimulator.h"
 
 #include <charconv>
@@ -19,16 +20,33 @@ constexpr int exitUsage = 64;
 
 constexpr const char* usage =
     "usage: vela-sim [--model MODEL] [--tcp-port PORT] [--mgmt-port PORT] [--udp-port PORT] [--pty]\n"
-    "                [--lifetime SECONDS] [--log FILE] [FAULTS]\n";
+    "                [--lifetime SECONDS] [--log FILE] [--devices FILE] [--speed FACTOR]\n"
+    "                [FAULTS]\n";
 
 constexpr const char* help =
     "vela-sim " KORVAN_VERSION " plays a Vela gateway for tests and demonstrations, on loopback only.\n\n"
     "usage: vela-sim [--model MODEL] [--tcp-port PORT] [--mgmt-port PORT] [--udp-port PORT] [--pty]\n"
-    "                [--lifetime SECONDS] [--log FILE] [FAULTS]\n\n"
+    "                [--lifetime SECONDS] [--log FILE] [--devices FILE] [--speed FACTOR]\n"
+    "                [FAULTS]\n\n"
     "It listens on 127.0.0.1 only, answers every exchange of the configuration and debug\n"
     "protocols (an upload answers what the last download wrote), prints the ports it took and\n"
-    "'ready', one per line (tcp PORT, mgmt PORT, udp PORT, pty PATH), and stops by itself after\n"
-    "its lifetime, or on Ctrl+C.\n\n"
+    "'ready', one per line (tcp PORT, mgmt PORT, udp PORT, pty PATH, modbus-pty PATH), and stops\n"
+    "by itself after its lifetime, or on Ctrl+C.\n\n"
+    "The gateway side: after a download each HART channel polls the downloaded commands of its\n"
+    "nodes in download order, at the channel's pace (Delay Between Polls, or the transaction's\n"
+    "time on the line when longer; a silent device costs its time-outs and repetitions), and\n"
+    "copies each reply into receive memory: Basic from reply data byte 0 for the receive\n"
+    "length, Advanced by segments with their register swap and the \"Command Status\" segment\n"
+    "(communication status 0 and the response code; 80 00 when the device stayed silent, whose\n"
+    "data are kept, or emptied after N silent rounds with \"Clear\"). Request data come from send\n"
+    "memory.\n\n"
+    "Modbus: the TCP port answers Modbus TCP beside the configuration tunnel (function code 03\n"
+    "at FE6F): function codes 3 and 4 read registers 0-1499 (receive memory) and 1500-2499 (send\n"
+    "memory), register n holding memory byte 2n as its high byte and 2n+1 as its low byte;\n"
+    "6 and 16 write send registers; unit identifiers 0, 1 and 255 alike. A write to a receive\n"
+    "register, an address past 2499, a bad count or another function code gets the exception\n"
+    "response. vela-3h-rtu with --pty answers Modbus RTU on a second pseudo-terminal (modbus-pty)\n"
+    "at the slave address of the downloaded network-side block (default 1).\n\n"
     "options:\n"
     "  --model MODEL       vela-1h-tcp, vela-3h-tcp (default) or vela-3h-rtu\n"
     "  --tcp-port PORT     the configuration port (the gateway's 502); 0 or none: any free port\n"
@@ -38,6 +56,10 @@ constexpr const char* help =
     "  --pty               also answer on a pseudo-terminal (for --serial PATH of korvanctl)\n"
     "  --lifetime SECONDS  stop after this time, default 30 (at most 65535)\n"
     "  --log FILE          write every frame received, one line of hexadecimal bytes each\n"
+    "  --devices FILE      the HART devices behind the channels (below); without it a device\n"
+    "                      answers at every polled address with values moving over a minute\n"
+    "  --speed FACTOR      simulated time runs FACTOR (1-1000) times faster: the channels poll\n"
+    "                      and the values move that much sooner, default 1\n"
     "  -h, --help          this help\n"
     "  --version           the version\n\n"
     "faults (exchanges are the frames received on any port, counted from 1; 0 is off):\n"
@@ -51,6 +73,16 @@ constexpr const char* help =
     "  --late-at N         the Nth answer is held back for --late-ms\n"
     "  --late-ms MS        how long --late-at holds the answer back, default 1500\n"
     "  --refuse            nothing listens on the TCP ports: every connection is refused\n\n"
+    "devices file (JSON; every key but channel and address may be left out):\n"
+    "  {\"devices\": [{\"channel\": 1, \"address\": 0, \"tag\": \"TT-101\", \"manufacturer\": 38,\n"
+    "    \"pv\": {\"value\": 23.5, \"unit\": 32}, \"sv\": {\"value\": 1.25, \"unit\": 7},\n"
+    "    \"tv\": {\"value\": 0.0, \"unit\": 32}, \"qv\": {\"value\": 0.0, \"unit\": 32},\n"
+    "    \"current\": 12.0, \"percent\": 50.0, \"wave\": {\"amplitude\": 0.0, \"period_s\": 60}}]}\n"
+    "  channel 1-3 (the model's), polling address 0-63, tag up to 8 packed-ASCII characters,\n"
+    "  unit codes 0-255; \"wave\" moves every value by up to +/- amplitude once per period_s\n"
+    "  (amplitude 0 or no wave holds them). An address with no device stays silent. A device\n"
+    "  answers commands 0, 1, 2, 3, 9, 11, 12 and 13 with its values, every other catalogued\n"
+    "  command with its reply layout filled with zeros, and the rest with response code 64.\n\n"
     "example: vela-sim --model vela-1h-tcp --tcp-port 1502 --mgmt-port 18802 --lifetime 600\n";
 
 // A command line vela-sim cannot run with; the reason names the option and the value.
@@ -62,6 +94,7 @@ struct Parsed {
     SimOptions options;
     bool help = false;
     bool version = false;
+    std::string devicesPath;
 };
 
 long numberFor(const std::string& option, const std::string& value, long low, long high, const char* what) {
@@ -103,11 +136,12 @@ Parsed parseOptions(const std::vector<std::string>& words) {
             options.faults.refuseConnections = true;
             continue;
         }
-        const bool takesValue = word == "--model" || word == "--log" || word == "--tcp-port" ||
-                                word == "--mgmt-port" || word == "--udp-port" || word == "--lifetime" ||
-                                word == "--silent-from" || word == "--bad-checksum-at" ||
-                                word == "--truncate-at" || word == "--garbage-at" || word == "--close-at" ||
-                                word == "--split-at" || word == "--late-at" || word == "--late-ms";
+        const bool takesValue = word == "--model" || word == "--log" || word == "--devices" ||
+                                word == "--speed" || word == "--tcp-port" || word == "--mgmt-port" ||
+                                word == "--udp-port" || word == "--lifetime" || word == "--silent-from" ||
+                                word == "--bad-checksum-at" || word == "--truncate-at" ||
+                                word == "--garbage-at" || word == "--close-at" || word == "--split-at" ||
+                                word == "--late-at" || word == "--late-ms";
         if (!takesValue)
             throw OptionError{word.starts_with("-") ? "unknown option '" + word + "'"
                                                     : "unexpected argument '" + word + "'"};
@@ -122,6 +156,10 @@ Parsed parseOptions(const std::vector<std::string>& words) {
             options.model = *model;
         } else if (word == "--log") {
             options.logPath = value;
+        } else if (word == "--speed") {
+            options.timeScale = static_cast<double>(numberFor(word, value, 1, 1000, "a speed factor"));
+        } else if (word == "--devices") {
+            parsed.devicesPath = value;
         } else if (word == "--tcp-port") {
             options.configurationPort = portFor(word, value);
         } else if (word == "--mgmt-port") {
@@ -171,6 +209,15 @@ int main(int argc, char** argv) {
     if (parsed.version) {
         std::cout << "vela-sim " KORVAN_VERSION "\n";
         return 0;
+    }
+    if (!parsed.devicesPath.empty()) {
+        std::string reason;
+        parsed.options.devices = korvan::sim::readDeviceFile(
+            parsed.devicesPath, korvan::channelTotal(parsed.options.model), reason);
+        if (!parsed.options.devices) {
+            std::cerr << "vela-sim: --devices " << reason << '\n';
+            return exitUsage;
+        }
     }
     const SimOptions& options = parsed.options;
     korvan::sim::VelaSimulator simulator(options);
