@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         gui::CDlgModbusView view(fixture.session);
+        view.setLibraryFolder(KORVAN_BIN_DIR);
         view.present();
         view.portSpin()->setValue(simulator.configurationPort());
         view.intervalSpin()->setValue(100);

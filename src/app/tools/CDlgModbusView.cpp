@@ -252,7 +252,7 @@ void CDlgModbusView::start() {
     }
     if (!codes_) {
         codes_ = std::make_unique<CodeTableLibraries>(session_.prompt());
-        (void)codes_->bind();
+        (void)(libraryFolder_.empty() ? codes_->bind() : codes_->bind(libraryFolder_));
     }
     // The map of the project as it is now; an edit later is read at the next Start.
     scanner_ = std::make_unique<PlcScanner>(buildRegisterMap(session_.product));

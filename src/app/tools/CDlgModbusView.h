@@ -55,6 +55,9 @@ public:
     // address or serial port); it starts reading on "Start".
     void present();
 
+    // Where the unit names come from: libMeaslex.so in this folder (default: the program's).
+    void setLibraryFolder(std::string folder) { libraryFolder_ = std::move(folder); }
+
     [[nodiscard]] QLineEdit* hostEdit() const { return host_; }
     [[nodiscard]] QSpinBox* portSpin() const { return port_; }
     [[nodiscard]] QLineEdit* deviceEdit() const { return device_; }
@@ -104,8 +107,8 @@ private:
     void release();
 
     Session& session_;
-    ModbusWorker worker_;
     QTimer timer_;
+    std::string libraryFolder_;
     std::unique_ptr<CodeTableLibraries> codes_;
     std::unique_ptr<PlcScanner> scanner_;
     std::vector<std::string> warnings_;
@@ -130,6 +133,9 @@ private:
     QLineEdit* writeValue_ = nullptr;
     QComboBox* writeKind_ = nullptr;
     QPushButton* write_ = nullptr;
+    // Last, so that it is destroyed first: its destructor waits for the scan in flight, which
+    // still reads the scanner, the code tables and the warnings above.
+    ModbusWorker worker_;
 };
 
 } // namespace korvan::gui
