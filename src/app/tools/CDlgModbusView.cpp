@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,9 +41,13 @@ std::string registersText(const RegisterMapValue& value) {
                                           std::to_string(value.firstRegister + value.registerCount - 1);
 }
 
-qint64 msecsOf(PlcTrend::Clock::time_point time) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+// Seconds from `now` back to `time`, negative: the trend's x axis ends at 0, the present.
+double secondsBefore(PlcTrend::Clock::time_point time, PlcTrend::Clock::time_point now) {
+    return std::chrono::duration<double>(time - now).count();
 }
+
+// The span the trend shows: what it holds, at least a minute, at most its window.
+constexpr double MinimumSpanSeconds = 60;
 
 std::string scanText(const PlcScanOutcome& outcome) {
     const std::string time = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
@@ -145,9 +148,10 @@ void CDlgModbusView::build() {
     chart_->setTitle(QStringLiteral("Trend of the selected values"));
     chart_->legend()->setAlignment(Qt::AlignBottom);
     chart_->setMargins(QMargins(4, 4, 4, 4));
-    timeAxis_ = new QDateTimeAxis(chart_);
-    timeAxis_->setFormat(QStringLiteral("hh:mm:ss"));
-    timeAxis_->setTickCount(6);
+    timeAxis_ = new QValueAxis(chart_);
+    timeAxis_->setLabelFormat(QStringLiteral("%.0f s"));
+    timeAxis_->setTitleText(QStringLiteral("Time before now"));
+    timeAxis_->setTickCount(7);
     valueAxis_ = new QValueAxis(chart_);
     valueAxis_->setLabelFormat(QStringLiteral("%g"));
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
@@ -196,16 +200,17 @@ void CDlgModbusView::build() {
     layout->addWidget(status_);
     layout->addWidget(splitter, 1);
     layout->addLayout(bottom);
-    resize(1100, 760);
+    resize(1280, 780);
 }
 
 void CDlgModbusView::present() {
     const bool tcp = isTcpModel(session_.state.model);
-    if (!running()) {
-        if (host_->text().isEmpty())
-            host_->setText(QString::fromStdString(session_.state.gatewayIp));
-        if (device_->text().isEmpty())
-            device_->setText(QString::fromStdString(session_.state.serialPortName));
+    // The gateway the configuration tools reach: it answers Modbus TCP on the same port as the
+    // configuration tunnel. Typed values are kept between openings.
+    if (!running() && host_->text().isEmpty() && device_->text().isEmpty()) {
+        host_->setText(QString::fromStdString(session_.state.gatewayIp));
+        port_->setValue(session_.link.configurationPort);
+        device_->setText(QString::fromStdString(session_.state.serialPortName));
     }
     for (QWidget* field : {static_cast<QWidget*>(host_), static_cast<QWidget*>(port_)})
         field->setVisible(tcp);
@@ -257,8 +262,15 @@ void CDlgModbusView::start() {
     // The map of the project as it is now; an edit later is read at the next Start.
     scanner_ = std::make_unique<PlcScanner>(buildRegisterMap(session_.product));
     warnings_.clear();
-    for (std::size_t i = 0; i < scanner_->map().values.size(); ++i)
+    int tagWidth = 0;
+    const QFontMetrics metrics = table_->fontMetrics();
+    for (std::size_t i = 0; i < scanner_->map().values.size(); ++i) {
         warnings_.push_back(plcValueWarning(scanner_->map(), i));
+        tagWidth = std::max(tagWidth, metrics.horizontalAdvance(
+                                          QString::fromStdString(plcTagName(scanner_->map().values[i]))));
+    }
+    // The tags in full, unless one is unusually long.
+    table_->setColumnWidth(ModbusValueModel::Tag, std::clamp(tagWidth + 16, 200, 420));
     trend_.clear();
     for (auto& [index, series] : series_)
         chart_->removeSeries(series);
@@ -389,28 +401,31 @@ void CDlgModbusView::followSelection() {
 void CDlgModbusView::redrawTrend(PlcTrend::Clock::time_point now) {
     double low = 0;
     double high = 0;
+    double span = MinimumSpanSeconds;
     bool any = false;
     for (auto& [index, series] : series_) {
         QList<QPointF> points;
         const auto& samples = trend_.samples(index);
         points.reserve(static_cast<qsizetype>(samples.size()));
         for (const PlcTrend::Sample& sample : samples) {
-            points.append(QPointF(static_cast<double>(msecsOf(sample.time)), sample.value));
+            const double x = secondsBefore(sample.time, now);
+            points.append(QPointF(x, sample.value));
             low = any ? std::min(low, sample.value) : sample.value;
             high = any ? std::max(high, sample.value) : sample.value;
+            span = std::max(span, -x);
             any = true;
         }
         series->replace(points);
     }
-    const qint64 end = msecsOf(now);
-    const qint64 begin = end - std::chrono::duration_cast<std::chrono::milliseconds>(trend_.window()).count();
-    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(begin), QDateTime::fromMSecsSinceEpoch(end));
+    span = std::min(span, std::chrono::duration<double>(trend_.window()).count());
+    timeAxis_->setRange(-span, 0);
     if (!any) {
         valueAxis_->setRange(0, 1);
         return;
     }
     const double margin = high > low ? (high - low) * 0.1 : std::max(std::abs(high) * 0.1, 1.0);
     valueAxis_->setRange(low - margin, high + margin);
+    valueAxis_->applyNiceNumbers();
 }
 
 int CDlgModbusView::trendPoints(std::size_t index) const {

@@ -13,7 +13,6 @@
 class QChart;
 class QChartView;
 class QComboBox;
-class QDateTimeAxis;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
@@ -127,7 +126,7 @@ private:
     ModbusValueModel* rows_ = nullptr;
     QChart* chart_ = nullptr;
     QChartView* chartView_ = nullptr;
-    QDateTimeAxis* timeAxis_ = nullptr;
+    QValueAxis* timeAxis_ = nullptr;
     QValueAxis* valueAxis_ = nullptr;
     QPushButton* export_ = nullptr;
     QLineEdit* writeValue_ = nullptr;

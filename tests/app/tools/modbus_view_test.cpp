@@ -90,10 +90,12 @@ public:
     // Opens the window and starts reading every 100 ms, as the engineer would.
     void start() {
         window->present();
-        if (isTcpModel(fixture_.session.state.model))
-            window->portSpin()->setValue(run_.settings().configurationPort);
-        else
+        if (isTcpModel(fixture_.session.state.model)) {
+            QCOMPARE(window->hostEdit()->text(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(window->portSpin()->value(), int{run_.settings().configurationPort});
+        } else {
             window->deviceEdit()->setText(QString::fromStdString(run_.simulator().modbusTerminalPath()));
+        }
         window->intervalSpin()->setValue(100);
         QTest::mouseClick(window->startButton(), Qt::LeftButton);
         QVERIFY(window->running());
