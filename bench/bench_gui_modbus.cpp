@@ -2,8 +2,9 @@
 // platform: vela-sim answers the first scans of the maximal project's map, then its loop stops
 // with its port still open, so every later read waits for its whole time-out. A zero-length
 // timer on the user-interface thread records the longest gap between its ticks (the probe of
-// bench_gui_transfer); goal below 50 ms. The same view against the answering simulator is the
-// baseline of the same run.
+// bench_gui_transfer); goal below 50 ms. Baselines of the same run: the probe alone with no
+// window (what the shared machine's scheduling costs), and the view against the answering
+// simulator.
 //
 // usage: bench_gui_modbus [SECONDS]   (default 5 for each phase)
 #include "SessionFixture.h"
@@ -19,6 +20,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -38,10 +40,11 @@ struct Phase {
     int scans = 0;
 };
 
-Phase watch(gui::CDlgModbusView& view, int seconds) {
+Phase watch(gui::CDlgModbusView* view, int seconds) {
     Phase phase;
-    const auto connection =
-        QObject::connect(&view, &gui::CDlgModbusView::scanShown, [&phase] { ++phase.scans; });
+    QMetaObject::Connection connection;
+    if (view)
+        connection = QObject::connect(view, &gui::CDlgModbusView::scanShown, [&phase] { ++phase.scans; });
     {
         const test::TickWatch probe;
         QEventLoop loop;
@@ -50,7 +53,8 @@ Phase watch(gui::CDlgModbusView& view, int seconds) {
         phase.longestGapMs = probe.longestGapMs();
         phase.ticks = probe.ticks();
     }
-    QObject::disconnect(connection);
+    if (view)
+        QObject::disconnect(connection);
     return phase;
 }
 
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
     test::fillMaximalProject(fixture.session.product);
     fixture.session.state.gatewayIp = "127.0.0.1";
     int code = 0;
+    print("probe alone, no window", seconds, watch(nullptr, seconds));
     {
         gui::CDlgModbusView view(fixture.session);
         view.setLibraryFolder(KORVAN_BIN_DIR);
@@ -88,15 +93,17 @@ int main(int argc, char** argv) {
         view.portSpin()->setValue(simulator.configurationPort());
         view.intervalSpin()->setValue(100);
         view.start();
+        // The first scan's rows are there before the watch starts; one of them is drawn.
+        QSignalSpy firstScan(&view, &gui::CDlgModbusView::scanShown);
+        firstScan.wait(10000);
         std::printf("Modbus View, maximal project (%d rows), every 100 ms\n", view.rows()->rowCount());
-        // A few rows drawn in the trend, as an engineer would watch them.
         view.table()->selectRow(1);
-        const Phase answering = watch(view, seconds);
+        const Phase answering = watch(&view, seconds);
         print("  simulator answering", seconds, answering);
 
         simulator.stop(); // the port stays open and takes connections; nothing answers
         serving.join();
-        const Phase silent = watch(view, seconds);
+        const Phase silent = watch(&view, seconds);
         print("  simulator silent", seconds, silent);
         std::printf("  status: %s\n", view.statusLabel()->text().toStdString().c_str());
         QElapsedTimer closing;

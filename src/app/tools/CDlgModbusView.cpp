@@ -261,22 +261,24 @@ void CDlgModbusView::start() {
     }
     // The map of the project as it is now; an edit later is read at the next Start.
     scanner_ = std::make_unique<PlcScanner>(buildRegisterMap(session_.product));
-    warnings_.clear();
+    std::vector<ModbusValueEntry> entries;
     int tagWidth = 0;
     const QFontMetrics metrics = table_->fontMetrics();
     for (std::size_t i = 0; i < scanner_->map().values.size(); ++i) {
-        warnings_.push_back(plcValueWarning(scanner_->map(), i));
-        tagWidth = std::max(tagWidth, metrics.horizontalAdvance(
-                                          QString::fromStdString(plcTagName(scanner_->map().values[i]))));
+        const RegisterMapValue& value = scanner_->map().values[i];
+        ModbusValueEntry entry{plcTagName(value), registersText(value), value.dataType,
+                               plcValueWarning(scanner_->map(), i)};
+        tagWidth = std::max(tagWidth, metrics.horizontalAdvance(QString::fromStdString(entry.tag)));
+        entries.push_back(std::move(entry));
     }
-    // The tags in full, unless one is unusually long.
-    table_->setColumnWidth(ModbusValueModel::Tag, std::clamp(tagWidth + 16, 200, 420));
     trend_.clear();
     for (auto& [index, series] : series_)
         chart_->removeSeries(series);
     series_.clear();
     table_->clearSelection();
-    rows_->setRows({}, std::chrono::steady_clock::now());
+    rows_->setEntries(std::move(entries));
+    // The tags in full, unless one is unusually long.
+    table_->setColumnWidth(ModbusValueModel::Tag, std::clamp(tagWidth + 16, 200, 420));
     (void)worker_.setClient(std::move(client));
     start_->setText(QStringLiteral("Stop"));
     start_->setAccessibleName(QStringLiteral("Stop reading"));
@@ -320,44 +322,34 @@ void CDlgModbusView::tick() {
 void CDlgModbusView::runScan() {
     PlcScanner* scanner = scanner_.get();
     CodeTexts* codes = codes_ && codes_->hasUnitFunction() ? codes_.get() : nullptr;
-    const std::vector<std::string>* warnings = &warnings_;
-    (void)worker_.run([this, scanner, codes, warnings](os::ModbusClient& client, std::stop_token) {
+    (void)worker_.run([this, scanner, codes](os::ModbusClient& client, std::stop_token) {
         const PlcScanOutcome outcome = scanner->scan(client);
         const auto at = std::chrono::steady_clock::now();
         const auto wall = PlcTrend::Clock::now();
-        const RegisterMap& map = scanner->map();
-        std::vector<ModbusValueRow> rows;
-        std::vector<std::optional<double>> numbers;
-        rows.reserve(map.values.size());
-        numbers.reserve(map.values.size());
-        for (std::size_t i = 0; i < map.values.size(); ++i) {
-            const RegisterMapValue& value = map.values[i];
-            const PlcReading reading = scanner->reading(i, codes, at);
-            ModbusValueRow row;
-            row.tag = plcTagName(value);
-            row.registers = registersText(value);
-            row.type = value.dataType;
-            row.value = reading.decoded.text;
-            row.unit = reading.decoded.unit;
-            row.quality = qualityText(reading.quality, reading.exceptionCode);
-            row.warning = (*warnings)[i];
-            row.send = value.memory == RegisterMapValue::Memory::Send;
-            row.bad = reading.quality != PlcQuality::Read;
-            row.age = reading.age;
-            rows.push_back(std::move(row));
-            numbers.push_back(reading.quality == PlcQuality::Read ? reading.decoded.number : std::nullopt);
+        const std::size_t count = scanner->map().values.size();
+        std::vector<ModbusValueReading> readings(count);
+        std::vector<std::optional<double>> numbers(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            PlcReading reading = scanner->reading(i, codes, at);
+            ModbusValueReading& shown = readings[i];
+            shown.value = std::move(reading.decoded.text);
+            shown.unit = std::move(reading.decoded.unit);
+            shown.quality = qualityText(reading.quality, reading.exceptionCode);
+            shown.bad = reading.quality != PlcQuality::Read;
+            shown.age = reading.age;
+            if (reading.quality == PlcQuality::Read)
+                numbers[i] = reading.decoded.number;
         }
         return ModbusWorker::Result(
-            [this, outcome, rows = std::move(rows), numbers = std::move(numbers), wall, at]() mutable {
-                showScan(outcome, std::move(rows), numbers, wall, at);
-            });
+            [this, outcome, readings = std::move(readings), numbers = std::move(numbers), wall,
+             at]() mutable { showScan(outcome, std::move(readings), numbers, wall, at); });
     });
 }
 
-void CDlgModbusView::showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueRow> rows,
+void CDlgModbusView::showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueReading> readings,
                               const std::vector<std::optional<double>>& numbers,
                               PlcTrend::Clock::time_point wall, std::chrono::steady_clock::time_point at) {
-    rows_->setRows(std::move(rows), at);
+    rows_->setReadings(std::move(readings), at);
     rows_->touchAges(std::chrono::steady_clock::now());
     for (const std::size_t index : trend_.followed())
         if (index < numbers.size() && numbers[index])
@@ -386,10 +378,10 @@ void CDlgModbusView::followSelection() {
     for (const std::size_t index : selected) {
         if (trend_.follows(index) || index >= scanner_->map().values.size())
             continue;
-        const ModbusValueRow& row = rows_->row(static_cast<int>(index));
-        trend_.follow(index, row.tag, row.unit);
+        const std::string& tag = rows_->entry(static_cast<int>(index)).tag;
+        trend_.follow(index, tag, rows_->unit(static_cast<int>(index)));
         auto* series = new QLineSeries;
-        series->setName(QString::fromStdString(row.tag));
+        series->setName(QString::fromStdString(tag));
         chart_->addSeries(series);
         series->attachAxis(timeAxis_);
         series->attachAxis(valueAxis_);
@@ -417,7 +409,8 @@ void CDlgModbusView::redrawTrend(PlcTrend::Clock::time_point now) {
         }
         series->replace(points);
     }
-    span = std::min(span, std::chrono::duration<double>(trend_.window()).count());
+    // Whole half minutes, so that the axis's seven ticks fall on round seconds.
+    span = std::min(std::ceil(span / 30) * 30, std::chrono::duration<double>(trend_.window()).count());
     timeAxis_->setRange(-span, 0);
     if (!any) {
         valueAxis_->setRange(0, 1);

@@ -28,7 +28,7 @@ class CodeTableLibraries;
 namespace korvan::gui {
 
 class ModbusValueModel;
-struct ModbusValueRow;
+struct ModbusValueReading;
 class Session;
 
 // "Modbus View": the registers a PLC reads from the gateway, decoded through the project's
@@ -97,7 +97,7 @@ private:
     void build();
     void tick();
     void runScan();
-    void showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueRow> rows,
+    void showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueReading> readings,
                   const std::vector<std::optional<double>>& numbers, PlcTrend::Clock::time_point wall,
                   std::chrono::steady_clock::time_point at);
     void followSelection();
@@ -110,7 +110,6 @@ private:
     std::string libraryFolder_;
     std::unique_ptr<CodeTableLibraries> codes_;
     std::unique_ptr<PlcScanner> scanner_;
-    std::vector<std::string> warnings_;
     PlcTrend trend_;
     std::map<std::size_t, QLineSeries*> series_;
     // A write asked for while a scan ran: it goes when the scan has ended.
@@ -133,7 +132,7 @@ private:
     QComboBox* writeKind_ = nullptr;
     QPushButton* write_ = nullptr;
     // Last, so that it is destroyed first: its destructor waits for the scan in flight, which
-    // still reads the scanner, the code tables and the warnings above.
+    // still reads the scanner and the code tables above.
     ModbusWorker worker_;
 };
 

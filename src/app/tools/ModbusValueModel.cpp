@@ -5,29 +5,37 @@
 
 namespace korvan::gui {
 
-void ModbusValueModel::setRows(std::vector<ModbusValueRow> rows, Clock::time_point at) {
-    const bool sameShape = rows.size() == rows_.size();
-    if (!sameShape)
-        beginResetModel();
-    rows_ = std::move(rows);
+void ModbusValueModel::setEntries(std::vector<ModbusValueEntry> entries) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    readings_.clear();
+    endResetModel();
+}
+
+void ModbusValueModel::setReadings(std::vector<ModbusValueReading> readings, Clock::time_point at) {
+    if (readings.size() != entries_.size())
+        return;
+    readings_.swap(readings);
     at_ = at;
     now_ = at;
-    if (!sameShape) {
-        endResetModel();
-        return;
-    }
-    if (!rows_.empty())
-        Q_EMIT dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, ColumnCount - 1));
+    if (!entries_.empty())
+        Q_EMIT dataChanged(index(0, Value), index(static_cast<int>(entries_.size()) - 1, Quality));
 }
 
 void ModbusValueModel::touchAges(Clock::time_point now) {
     now_ = now;
-    if (!rows_.empty())
-        Q_EMIT dataChanged(index(0, Age), index(static_cast<int>(rows_.size()) - 1, Age));
+    if (!readings_.empty())
+        Q_EMIT dataChanged(index(0, Age), index(static_cast<int>(readings_.size()) - 1, Age));
+}
+
+std::string ModbusValueModel::unit(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < readings_.size()
+               ? readings_[static_cast<std::size_t>(index)].unit
+               : std::string();
 }
 
 int ModbusValueModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
 }
 
 int ModbusValueModel::columnCount(const QModelIndex& parent) const {
@@ -35,41 +43,44 @@ int ModbusValueModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ModbusValueModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()))
+    if (!index.isValid() || index.row() >= static_cast<int>(entries_.size()))
         return {};
-    const ModbusValueRow& row = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::ForegroundRole && index.column() == Quality && row.bad)
+    const auto row = static_cast<std::size_t>(index.row());
+    const ModbusValueEntry& entry = entries_[row];
+    static const ModbusValueReading notRead{{}, {}, "not read", true, std::nullopt};
+    const ModbusValueReading& reading = row < readings_.size() ? readings_[row] : notRead;
+    if (role == Qt::ForegroundRole && index.column() == Quality && reading.bad)
         return QBrush(QColor(170, 0, 0));
     if (role == Qt::ForegroundRole && index.column() == Warning)
         return QBrush(QColor(150, 90, 0));
     if (role == Qt::TextAlignmentRole && (index.column() == Value || index.column() == Age))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::ToolTipRole && index.column() == Warning && !row.warning.empty())
-        return QString::fromStdString(row.warning);
+    if (role == Qt::ToolTipRole && index.column() == Warning && !entry.warning.empty())
+        return QString::fromStdString(entry.warning);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
     case Tag:
-        return QString::fromStdString(row.tag);
+        return QString::fromStdString(entry.tag);
     case Registers:
-        return QString::fromStdString(row.registers);
+        return QString::fromStdString(entry.registers);
     case Type:
-        return QString::fromStdString(row.type);
+        return QString::fromStdString(entry.type);
     case Value:
-        return QString::fromStdString(row.value);
+        return QString::fromStdString(reading.value);
     case Unit:
-        return QString::fromStdString(row.unit);
+        return QString::fromStdString(reading.unit);
     case Age: {
-        if (!row.age)
+        if (!reading.age)
             return QStringLiteral("-");
-        const auto age = *row.age + std::chrono::duration_cast<std::chrono::milliseconds>(now_ - at_);
+        const auto age = *reading.age + std::chrono::duration_cast<std::chrono::milliseconds>(now_ - at_);
         return age < std::chrono::seconds(10) ? QStringLiteral("%1 ms").arg(age.count())
                                               : QStringLiteral("%1 s").arg(age.count() / 1000);
     }
     case Quality:
-        return QString::fromStdString(row.quality);
+        return QString::fromStdString(reading.quality);
     case Warning:
-        return QString::fromStdString(row.warning);
+        return QString::fromStdString(entry.warning);
     default:
         return {};
     }

@@ -8,23 +8,27 @@
 
 namespace korvan::gui {
 
-// One row of the Modbus View as the last scan left it.
-struct ModbusValueRow {
+// What a row of the Modbus View shows of the map: fixed while the view reads the same map.
+struct ModbusValueEntry {
     std::string tag;
     std::string registers;
     std::string type;
+    std::string warning;
+};
+
+// What the last scan left of a row. Short texts only, so that replacing a scan's readings
+// with the next one's frees next to nothing on the user-interface thread.
+struct ModbusValueReading {
     std::string value;
     std::string unit;
     std::string quality;
-    std::string warning;
-    bool send = false; // send data: the PLC writes it, and so can the engineer
-    bool bad = false;  // not read at the last attempt
+    bool bad = false; // not read at the last attempt
     // The age when the scan ended; shown grown by the time since.
     std::optional<std::chrono::milliseconds> age;
 };
 
-// The tag list's values for the table: the rows are replaced after each scan and the ages
-// grow between scans, without a rebuild of the view.
+// The tag list's values for the table: the entries are set once per map, the readings are
+// replaced after each scan and the ages grow between scans, without a rebuild of the view.
 class ModbusValueModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -33,14 +37,18 @@ public:
 
     explicit ModbusValueModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    // New rows of the same map: only the cells change.
-    void setRows(std::vector<ModbusValueRow> rows, Clock::time_point at);
+    // The rows of a map, not read yet.
+    void setEntries(std::vector<ModbusValueEntry> entries);
+    // One reading per entry, as of `at`: only the cells change.
+    void setReadings(std::vector<ModbusValueReading> readings, Clock::time_point at);
     // The ages as of `now`.
     void touchAges(Clock::time_point now);
 
-    [[nodiscard]] const ModbusValueRow& row(int index) const {
-        return rows_.at(static_cast<std::size_t>(index));
+    [[nodiscard]] const ModbusValueEntry& entry(int index) const {
+        return entries_.at(static_cast<std::size_t>(index));
     }
+    // The unit of the last reading; empty before one.
+    [[nodiscard]] std::string unit(int index) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -48,7 +56,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<ModbusValueRow> rows_;
+    std::vector<ModbusValueEntry> entries_;
+    std::vector<ModbusValueReading> readings_; // empty, or one per entry
     Clock::time_point at_{};
     Clock::time_point now_{};
 };
