@@ -1,8 +1,10 @@
 #include "mapping/RegisterMap.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
+#include "model/COrlaItem.h"
 #include "model/COrlaNode.h"
 #include "model/CProductTarn.h"
+#include "model/CProfilebus.h"
 #include "model/CommandItems.h"
 #include "plc/PlcScanner.h"
 
@@ -43,6 +45,32 @@ TEST(PlcValueWarning, NamesLowByteStartsSharedAndDoubleUsedRegisters) {
                              "register 7 holds data of two commands");
     EXPECT_EQ(warningOf(15), "starts on a low byte: read registers 7-8 and shift its bytes; "
                              "register 7 holds data of two commands; register 8 is used twice");
+}
+
+// Modbus RTU reads the line as the network side's "Modbus Slave" settings configure it.
+TEST(RtuSettings, ComeFromTheFieldbusSlaveSettings) {
+    CProductTarn product;
+    product.build(GatewayModel::Vela3hRtu);
+    const os::ModbusRtuSettings defaults = rtuSettingsOf(product.networkBus(), "/dev/ttyUSB0");
+    EXPECT_EQ(defaults.device, "/dev/ttyUSB0");
+    EXPECT_EQ(defaults.baud, 19200);
+    EXPECT_EQ(defaults.parity, 'N');
+    EXPECT_EQ(defaults.dataBits, 8);
+    EXPECT_EQ(defaults.stopBits, 1);
+    EXPECT_EQ(defaults.slaveAddress, 1);
+
+    PtrList<COrlaItem>& items = product.networkBus().slaveItems();
+    items.at(slave_item::Baudrate)->setValue("9600");
+    items.at(slave_item::Parity)->setValue("Even");
+    items.at(slave_item::StopBits)->setValue("2");
+    items.at(slave_item::SlaveAddress)->setValue("17");
+    const os::ModbusRtuSettings changed = rtuSettingsOf(product.networkBus(), "/dev/ttyUSB0");
+    EXPECT_EQ(changed.baud, 9600);
+    EXPECT_EQ(changed.parity, 'E');
+    EXPECT_EQ(changed.stopBits, 2);
+    EXPECT_EQ(changed.slaveAddress, 17);
+    items.at(slave_item::Parity)->setValue("Odd");
+    EXPECT_EQ(rtuSettingsOf(product.networkBus(), "").parity, 'O');
 }
 
 } // namespace
