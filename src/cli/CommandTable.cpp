@@ -129,7 +129,7 @@ constexpr std::array commands{
                  "  --interval MS           time between scans, default 1000\n"
                  "  --csv                   CSV rows with a time stamp instead of the tables\n"
                  "Each answer is waited for at most 1000 ms; after a time-out the rest of the scan\n"
-                 "is not tried. Exits 21 when a read timed out or the connection failed, 22 when\n"
+                 "is not tried. Exits 22 when a read timed out or the connection failed, 23 when\n"
                  "the gateway answered with a Modbus exception (and nothing timed out). The model is\n"
                  "taken from FILE.\n",
                  runModbusRead},
@@ -212,8 +212,8 @@ void printExitCodes(std::ostream& stream) {
         stream << "        " << std::left << std::setw(4) << code << resultMessage(code) << exitCodeNote(code)
                << '\n';
     stream << "        20  " << resultMessage(20) << exitCodeNote(20) << '\n'
-           << "  21  modbus-read: no answer in time, or the connection failed\n"
-              "  22  modbus-read: the gateway answered with a Modbus exception\n"
+           << "  22  modbus-read: no answer in time, or the connection failed\n"
+              "  23  modbus-read: the gateway answered with a Modbus exception\n"
               "  64  the command line is wrong\n"
               "  65  the project file cannot be used (missing, unreadable, no project, another model)\n";
 }

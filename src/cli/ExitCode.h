@@ -8,9 +8,10 @@ enum ExitCode : int {
     ExitOk = 0,
     ExitFailure = 1,
     ExitMappingConflict = 11,
-    // modbus-read: a read got no answer in time (or the link failed), or a Modbus exception.
-    ExitModbusTimeout = 21,
-    ExitModbusException = 22,
+    // modbus-read: a read got no answer in time (or the link failed), or a Modbus exception
+    // (21 is diff's and verify's).
+    ExitModbusTimeout = 22,
+    ExitModbusException = 23,
     ExitUsage = 64,
     ExitBadProject = 65,
 };

@@ -12,8 +12,8 @@ using test::runKorvanctl;
 using test::runProgram;
 
 const std::vector<std::string> commandNames{
-    "new",      "show",   "check",    "automap", "export", "map",       "budget",    "download", "upload",
-    "search",   "diagnose", "modbus-read", "pack", "unpack", "float2hex", "hex2float", "unit", "maker"};
+    "new",    "show",     "check",       "automap", "export", "map",       "budget",    "download", "upload",
+    "search", "diagnose", "modbus-read", "pack",    "unpack", "float2hex", "hex2float", "unit",     "maker"};
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -33,11 +33,11 @@ TEST(KorvanctlHelp, DescribesEveryCommandOptionDefaultAndExitCode) {
     EXPECT_TRUE(help.err.empty());
     for (const std::string& name : commandNames)
         EXPECT_TRUE(contains(help.out, "\n  " + name + " ")) << name;
-    for (const char* part :
-         {"--model MODEL", "--gateway HOST[:PORT]", "default 502", "--mgmt-port PORT", "default 18801",
-          "--search-port PORT", "--serial DEVICE", "--version", "(needs --model)", "take it from the file",
-          "exit status:", "  21  modbus-read", "  22  modbus-read", "  64  ", "  65  ", "20  The operation was stopped.", "13  Unknown Error!",
-          "examples:", "korvanctl download plant.xml --gateway"})
+    for (const char* part : {"--model MODEL", "--gateway HOST[:PORT]", "default 502", "--mgmt-port PORT",
+                             "default 18801", "--search-port PORT", "--serial DEVICE", "--version",
+                             "(needs --model)", "take it from the file", "exit status:", "  22  modbus-read",
+                             "  23  modbus-read", "  64  ", "  65  ", "20  The operation was stopped.",
+                             "13  Unknown Error!", "examples:", "korvanctl download plant.xml --gateway"})
         EXPECT_TRUE(contains(help.out, part)) << part << "\nin:\n" << help.out;
     EXPECT_LE(longestLine(help.out), 100u);
     EXPECT_EQ(runKorvanctl({"help"}).out, help.out);
@@ -61,7 +61,7 @@ TEST(KorvanctlHelp, EachCommandHasItsOwnPart) {
         {"upload", "--model"},
         {"search", "the management port (18801)"},
         {"diagnose", "--node ADDRESS"},
-        {"modbus-read", "Exits 21 when a read timed out"},
+        {"modbus-read", "Exits 22 when a read timed out"},
         {"pack", "04 20 C4"},
         {"unpack", "three bytes"},
         {"float2hex", "3F 80 00 00"},

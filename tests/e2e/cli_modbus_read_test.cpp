@@ -81,11 +81,11 @@ TEST(CliModbusRead, WritesCsvRowsWithTheTimeOfEachScan) {
     EXPECT_EQ(times.size(), 3u) << "one time stamp per scan";
 }
 
-TEST(CliModbusRead, ASilentGatewayExits21AndTheCommandLineIsChecked) {
+TEST(CliModbusRead, ASilentGatewayExits22AndTheCommandLineIsChecked) {
     SimProcess sim({"--model", "vela-3h-tcp", "--silent-from", "1"});
     ASSERT_TRUE(sim.ready());
     const auto silent = runKorvanctl(join({"modbus-read", tcpTemplate}, sim.tcpLink()));
-    EXPECT_EQ(silent.exitStatus, 21) << silent.err;
+    EXPECT_EQ(silent.exitStatus, 22) << silent.err;
     EXPECT_TRUE(contains(silent.err, "korvanctl: reading registers 0-11 from 127.0.0.1:" + sim.value("tcp")))
         << silent.err;
     EXPECT_TRUE(contains(silent.out, "time-out")) << silent.out;
