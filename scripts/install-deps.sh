@@ -12,6 +12,8 @@ packages=(
   # The trace tests read korvanctl's capture files with tshark and korvan.lua.
   tshark
   qt6-base-dev qt6-svg-dev libgl-dev
+  # The Modbus View's trend; Debian 12's Qt Charts package leaves out the OpenGL module it needs.
+  qt6-charts-dev libqt6opengl6-dev
   python3 python3-openpyxl
   binutils
   openssl

@@ -28,11 +28,23 @@ _korvanctl_files() {
     done
 }
 
+# The serial ports rather than the virtual consoles; any other path as typed.
+_korvanctl_serial_ports() {
+    local IFS=$'\n' port
+    for port in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM* /dev/ttyAMA* /dev/serial/by-id/*; do
+        [[ -e $port && $port == "$1"* ]] && COMPREPLY+=("$port")
+    done
+    if ((${#COMPREPLY[@]} == 0)); then
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$1"))
+    fi
+}
+
 _korvanctl() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     local models="vela-1h-tcp vela-3h-tcp vela-3h-rtu"
-    local commands="new show check automap export map budget diff pack unpack float2hex hex2float unit maker download restore verify upload search diagnose"
+    local commands="new show check automap export map budget diff pack unpack float2hex hex2float unit maker download restore verify upload search diagnose modbus-read"
     local global_options="--model --gateway --serial --mgmt-port --trace --help"
     COMPREPLY=()
 
@@ -64,15 +76,7 @@ _korvanctl() {
             return
             ;;
         --serial)
-            # The serial ports rather than the virtual consoles; any other path as typed.
-            local IFS=$'\n' port
-            for port in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM* /dev/ttyAMA* /dev/serial/by-id/*; do
-                [[ -e $port && $port == "$cur"* ]] && COMPREPLY+=("$port")
-            done
-            if ((${#COMPREPLY[@]} == 0)); then
-                compopt -o filenames 2>/dev/null
-                COMPREPLY=($(compgen -f -- "$cur"))
-            fi
+            _korvanctl_serial_ports "$cur"
             return
             ;;
         --gateway | --mgmt-port)
@@ -126,6 +130,13 @@ _korvanctl() {
         COMPREPLY=($(compgen -W "$(echo {0..15})" -- "$cur"))
         return
         ;;
+    --serial)
+        _korvanctl_serial_ports "$cur"
+        return
+        ;;
+    --gateway | --count | --interval)
+        return
+        ;;
     esac
 
     local options="" takes_project=false
@@ -158,6 +169,10 @@ _korvanctl() {
         ;;
     diff) takes_project=true ;;
     diagnose) options="--channel --node" ;;
+    modbus-read)
+        options="--gateway --serial --count --interval --csv"
+        takes_project=true
+        ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

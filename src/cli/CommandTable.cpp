@@ -156,6 +156,26 @@ constexpr std::array commands{
                  "  --channel N       the channel, 1 (Vela-1H-TCP) or 1-3\n"
                  "  --node ADDRESS    the device's HART address, 0-15\n",
                  runDiagnose},
+    CommandEntry{"modbus-read", CommandGroup::Gateway,
+                 "FILE LINK [--count N] [--interval MS] [--csv]",
+                 "read the registers a PLC reads, decoded through the register map",
+                 "Reads the Modbus registers the project maps (as 'korvanctl map FILE' lists them)\n"
+                 "as a PLC does, with function code 3 in the fewest requests (at most 125\n"
+                 "registers each), and prints one table per scan: tag, registers, type, the decoded\n"
+                 "value, its unit, its age in ms and its quality (read, exception N, time-out,\n"
+                 "link failed).\n"
+                 "  LINK                    --gateway HOST[:PORT]: Modbus TCP (the TCP models), unit 1,\n"
+                 "                          default port 502; or --serial DEVICE: Modbus RTU\n"
+                 "                          (Vela-3H-RTU) with the project's Fieldbus Baudrate, Data\n"
+                 "                          bits, Parity, Stop Bits and Slave Address\n"
+                 "  --count N               scans to make, default 1\n"
+                 "  --interval MS           time between scans, default 1000\n"
+                 "  --csv                   CSV rows with a time stamp instead of the tables\n"
+                 "Each answer is waited for at most 1000 ms; after a time-out the rest of the scan\n"
+                 "is not tried. Exits 22 when a read timed out or the connection failed, 23 when\n"
+                 "the gateway answered with a Modbus exception (and nothing timed out). The model is\n"
+                 "taken from FILE.\n",
+                 runModbusRead},
     CommandEntry{"pack", CommandGroup::Converter, "TEXT", "HART packed ASCII of TEXT, as hexadecimal bytes",
                  "Prints TEXT packed as HART packed ASCII (letters are packed as capitals), e.g.\n"
                  "'korvanctl pack ABCD' prints 04 20 C4.\n",
@@ -206,7 +226,9 @@ constexpr std::string_view examplesText =
     "  korvanctl download plant.xml --gateway 192.168.0.10 --reset\n"
     "  korvanctl --model vela-3h-tcp --gateway 192.168.0.10 upload -o backup.xml\n"
     "  korvanctl --model vela-3h-rtu --serial /dev/ttyUSB0 diagnose --channel 1 --node 0\n"
-    "  korvanctl --trace upload.pcap --model vela-3h-tcp --gateway 192.168.0.10 upload -o backup.xml\n";
+    "  korvanctl --trace upload.pcap --model vela-3h-tcp --gateway 192.168.0.10 upload -o backup.xml\n"
+
+    "  korvanctl modbus-read plant.xml --gateway 192.168.0.10 --count 10 --interval 500 --csv\n";
 
 std::string commandUsage(const CommandEntry& entry) {
     return "usage: korvanctl [OPTIONS] " + std::string(entry.name) + " " + std::string(entry.synopsis) + "\n";
@@ -238,6 +260,8 @@ void printExitCodes(std::ostream& stream) {
                << '\n';
     stream << "        20  " << resultMessage(20) << exitCodeNote(20) << '\n'
            << "  21  diff, verify, download --verify: the configurations differ\n"
+           << "  22  modbus-read: no answer in time, or the connection failed\n"
+              "  23  modbus-read: the gateway answered with a Modbus exception\n"
               "  64  the command line is wrong\n"
               "  65  the project file cannot be used (missing, unreadable, no project, another model)\n";
 }

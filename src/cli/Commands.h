@@ -32,5 +32,6 @@ int runAutomap(CliContext& context);
 int runExport(CliContext& context);
 int runMap(CliContext& context);
 int runBudget(CliContext& context);
+int runModbusRead(CliContext& context);
 
 } // namespace korvan::cli

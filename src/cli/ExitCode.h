@@ -9,6 +9,10 @@ enum ExitCode : int {
     ExitFailure = 1,
     ExitMappingConflict = 11,
     ExitDiffers = 21, // diff, verify: the two configurations differ (no result code uses it)
+    // modbus-read: a read got no answer in time (or the link failed), or a Modbus exception
+    // (21 is diff's and verify's).
+    ExitModbusTimeout = 22,
+    ExitModbusException = 23,
     ExitUsage = 64,
     ExitBadProject = 65,
 };

@@ -14,7 +14,7 @@ using test::runProgram;
 const std::vector<std::string> commandNames{"new",    "show",      "check",     "automap",  "export",
                                             "map",    "budget",    "diff",      "download", "restore",
                                             "verify", "upload",    "search",    "diagnose", "pack",
-                                            "unpack", "float2hex", "hex2float", "unit",     "maker"};
+                                            "unpack", "float2hex", "hex2float", "unit",     "maker", "modbus-read"};
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -37,7 +37,7 @@ TEST(KorvanctlHelp, DescribesEveryCommandOptionDefaultAndExitCode) {
     for (const char* part :
          {"--model MODEL", "--gateway HOST[:PORT]", "default 502", "--mgmt-port PORT", "default 18801",
           "--search-port PORT", "--serial DEVICE", "--version", "(needs --model)", "take it from the file",
-          "exit status:", "  21  diff, verify", "  64  ", "  65  ", "20  The operation was stopped.",
+          "exit status:", "  21  diff, verify", "  22  modbus-read", "  23  modbus-read", "  64  ", "  65  ", "20  The operation was stopped.",
           "13  Unknown Error!", "examples:", "korvanctl download plant.xml --gateway"})
         EXPECT_TRUE(contains(help.out, part)) << part << "\nin:\n" << help.out;
     EXPECT_LE(longestLine(help.out), 100u);
@@ -65,6 +65,7 @@ TEST(KorvanctlHelp, EachCommandHasItsOwnPart) {
         {"upload", "--model"},
         {"search", "the management port (18801)"},
         {"diagnose", "--node ADDRESS"},
+        {"modbus-read", "Exits 22 when a read timed out"},
         {"pack", "04 20 C4"},
         {"unpack", "three bytes"},
         {"float2hex", "3F 80 00 00"},

@@ -32,6 +32,13 @@ public:
     SimulatorRun& operator=(const SimulatorRun&) = delete;
 
     [[nodiscard]] sim::VelaSimulator& simulator() { return simulator_; }
+    // Stops the simulator's loop and waits until it has ended: its ports stay open and take
+    // connections, but nothing answers any more, as from a gateway gone silent.
+    void halt() {
+        simulator_.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
     [[nodiscard]] LinkSettings settings() const {
         LinkSettings settings;
         settings.host = "127.0.0.1";

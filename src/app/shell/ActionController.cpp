@@ -36,6 +36,7 @@ void ActionController::refresh() {
     enable(actions_.showMemory, offered.showMemory);
     enable(actions_.diagnose, offered.diagnose);
     enable(actions_.serialDebug, offered.serialDebug);
+    enable(actions_.modbusView, offered.modbusView);
     Q_EMIT refreshed();
 }
 

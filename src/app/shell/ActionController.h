@@ -29,6 +29,7 @@ struct ControlledActions {
     QAction* showMemory = nullptr;
     QAction* diagnose = nullptr;
     QAction* serialDebug = nullptr;
+    QAction* modbusView = nullptr;
 };
 
 // Applies the application state's flags, the model's rules and the tree's enable flags

@@ -1,6 +1,7 @@
 #include "shell/CMainFrame.h"
 
 #include "app/AppState.h"
+#include "app/CommandAvailability.h"
 #include "app/EnableFlags.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectLoad.h"
@@ -32,6 +33,7 @@
 #include "tools/CDlgDiagnose.h"
 #include "tools/CDlgIEEE754FloatTrans.h"
 #include "tools/CDlgMemoryDisplay.h"
+#include "tools/CDlgModbusView.h"
 #include "tools/CDlgPacketASCIITranslate.h"
 #include "tools/CDlgSerialDebug2.h"
 #include "tools/dlgSet.h"
@@ -330,6 +332,7 @@ void CMainFrame::connectCommands() {
     connect(actions_.showMemory, &QAction::triggered, this, &CMainFrame::showMemory);
     connect(actions_.diagnose, &QAction::triggered, this, &CMainFrame::diagnose);
     connect(actions_.serialDebug, &QAction::triggered, this, &CMainFrame::serialDebug);
+    connect(actions_.modbusView, &QAction::triggered, this, &CMainFrame::modbusView);
     // Ethernet Config and the two converters open the gateway and tool windows, which come
     // with the next step; until then they are offered and do nothing.
 
@@ -657,6 +660,19 @@ void CMainFrame::diagnose() {
     enable_flags::diagnoseUploadEnded(session_.state);
     controller_->refresh();
     diagnose_->start();
+}
+
+CDlgModbusView* CMainFrame::modbusViewWindow() const {
+    return modbusView_;
+}
+
+void CMainFrame::modbusView() {
+    if (!commandAvailability(session_.state, {}).modbusView)
+        return;
+    // One window for the run: it keeps its address, interval and trend between openings.
+    if (!modbusView_)
+        modbusView_ = new CDlgModbusView(session_, this);
+    modbusView_->present();
 }
 
 void CMainFrame::serialDebug() {

@@ -30,6 +30,7 @@ class CDlgGatewayBackups;
 class CDlgVerifyResult;
 class CDlgIEEE754FloatTrans;
 class CDlgMemoryDisplay;
+class CDlgModbusView;
 class CDlgSerialDebug2;
 class CDlgPacketASCIITranslate;
 class LinkTracePane;
@@ -84,6 +85,8 @@ public:
     // The last verify's result window and the open Gateway Backups window, if any.
     [[nodiscard]] CDlgVerifyResult* verifyResultWindow() const;
     [[nodiscard]] CDlgGatewayBackups* backupsWindow() const;
+    // The Modbus View, once it was opened.
+    [[nodiscard]] CDlgModbusView* modbusViewWindow() const;
 
 Q_SIGNALS:
     // The window closed after the document agreed: the program ends.
@@ -138,6 +141,7 @@ private:
     void showMemory();
     void diagnose();
     void serialDebug();
+    void modbusView();
 
     Session& session_;
     QSettings& settings_;
@@ -171,6 +175,7 @@ private:
     QPointer<CDlgSerialDebug2> serialDebug_;
     QPointer<CDlgVerifyResult> verifyResult_;
     QPointer<CDlgGatewayBackups> backupsWindow_;
+    QPointer<CDlgModbusView> modbusView_;
 };
 
 } // namespace korvan::gui

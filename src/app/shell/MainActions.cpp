@@ -76,6 +76,7 @@ MainActions createMainActions(QObject* parent) {
     a.diagnose = makeAction(parent, {"Diagnose(&H)", "Ctrl+H", "diagnose", "Diagnose", "Diagnose"});
     a.serialDebug =
         makeAction(parent, {"Serial Debugging Assistant(&J)", "Ctrl+J", "debug", "Debug", "Debug"});
+    a.modbusView = makeAction(parent, {"Modbus View(&V)", "", "", "", ""});
     a.packedAscii = makeAction(parent, {"Packed ASCII Conversion(&I)", "Ctrl+I", "", "", ""});
     a.ieee754 = makeAction(parent, {"IEEE 754 Conversion(&F)", "Ctrl+F", "", "", ""});
 
@@ -86,7 +87,8 @@ MainActions createMainActions(QObject* parent) {
 
 ControlledActions MainActions::controlled() const {
     return {addNode,        deleteNode, copyNode, pasteNode,  addCommand, deleteCommand, serialSetting,
-            ethernetConfig, upload,     download, selectMode, showMemory, diagnose,      serialDebug};
+            ethernetConfig, upload,     download, selectMode, showMemory, diagnose,      serialDebug,
+            modbusView};
 }
 
 QList<QAction*> MainActions::fileMenu() const {
@@ -100,7 +102,7 @@ QList<QAction*> MainActions::editMenu() const {
 QList<QAction*> MainActions::toolMenu() const {
     return {serialSetting, ethernetConfig,     upload,         download,    verify,     gatewayBackups,
             autoMapping,   autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
-            diagnose,      serialDebug,        packedAscii,    ieee754};
+            diagnose,      serialDebug,        modbusView,     packedAscii, ieee754};
 }
 
 QList<QAction*> MainActions::helpMenu() const {

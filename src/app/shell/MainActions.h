@@ -43,6 +43,7 @@ struct MainActions {
     QAction* showMemory = nullptr;
     QAction* diagnose = nullptr;
     QAction* serialDebug = nullptr;
+    QAction* modbusView = nullptr;
     QAction* packedAscii = nullptr;
     QAction* ieee754 = nullptr;
 

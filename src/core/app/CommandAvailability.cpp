@@ -16,6 +16,7 @@ CommandAvailability commandAvailability(const AppState& state, const TreeEnableF
     offered.showMemory = state.canShowMemory;
     offered.diagnose = state.canDiagnose;
     offered.serialDebug = serialModel && state.canSerialDebug;
+    offered.modbusView = state.mode == WorkMode::Debug;
     return offered;
 }
 

@@ -19,6 +19,7 @@ struct CommandAvailability {
     bool showMemory = false;
     bool diagnose = false;
     bool serialDebug = false; // Vela-3H-RTU only, and only while canSerialDebug is set
+    bool modbusView = false;  // Debug mode: it reads the gateway's registers as a PLC does
 
     friend bool operator==(const CommandAvailability&, const CommandAvailability&) = default;
 };

@@ -18,6 +18,7 @@ enum class QuestionId {
     ContinueWithDhcp,          // downloading while the gateway's Assign IP Mode is DHCP
     ContinueWithAddressChange, // downloading an Ethernet address other than the one reached
     RemoteReset,               // resetting the gateway after a successful download
+    WriteModbusValue,          // writing a value into the gateway's send-data registers
 };
 
 // A file dialog's request: which files to offer and the extension a bare name gets.

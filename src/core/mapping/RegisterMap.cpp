@@ -381,6 +381,7 @@ private:
                 value.unit = "unit code at memory " + std::to_string(unit.address) + " (register " +
                              std::to_string(unit.firstRegister) +
                              (unit.address % 2 == 0 ? " high byte)" : " low byte)");
+                value.unitValue = static_cast<int>(u);
                 break;
             }
         }

@@ -52,6 +52,8 @@ struct RegisterMapValue {
     std::size_t owner = 0;
     int firstByte = 0;
     bool swapped = false;
+    // That unit code's value, an index into RegisterMap::values; -1 when it is not mapped.
+    int unitValue = -1;
 };
 
 // One memory byte's use: which byte of which command's reply or request it holds.

@@ -92,7 +92,7 @@ private Q_SLOTS:
                          "Download(&D)\tCtrl+D", "Verify", "Gateway Backups…", "Auto Mapping(&M)\tCtrl+M",
                          "Auto Mapping (&register aligned)", "Conflict Detect(&T)\tCtrl+T",
                          "Export Excel(&E)\tCtrl+E", "Select Mode(&S)", "Show Memory Data(&G)\tCtrl+G",
-                         "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J",
+                         "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J", "Modbus View(&V)",
                          "Packed ASCII Conversion(&I)\tCtrl+I", "IEEE 754 Conversion(&F)\tCtrl+F"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("View(&V)"))),
                  (QStringList{"Tool Box(&T)", "Tree(&L)", "Annotation(&I)", "Register Map(&R)", "Link Trace(&K)"}));
@@ -205,14 +205,14 @@ private Q_SLOTS:
         QTest::addColumn<GatewayModel>("model");
         QTest::addColumn<WorkMode>("mode");
         // Serial setting, Ethernet Config, Upload, Download, Select Mode, Show Memory Data,
-        // Diagnose, Serial Debugging Assistant
+        // Diagnose, Serial Debugging Assistant, Modbus View
         QTest::addColumn<QString>("enabled");
-        QTest::newRow("Vela-3H-RTU Config") << GatewayModel::Vela3hRtu << WorkMode::Config << "10111000";
-        QTest::newRow("Vela-3H-RTU Debug") << GatewayModel::Vela3hRtu << WorkMode::Debug << "10001111";
-        QTest::newRow("Vela-3H-TCP Config") << GatewayModel::Vela3hTcp << WorkMode::Config << "01111000";
-        QTest::newRow("Vela-3H-TCP Debug") << GatewayModel::Vela3hTcp << WorkMode::Debug << "01001110";
-        QTest::newRow("Vela-1H-TCP Config") << GatewayModel::Vela1hTcp << WorkMode::Config << "01111000";
-        QTest::newRow("Vela-1H-TCP Debug") << GatewayModel::Vela1hTcp << WorkMode::Debug << "01001110";
+        QTest::newRow("Vela-3H-RTU Config") << GatewayModel::Vela3hRtu << WorkMode::Config << "101110000";
+        QTest::newRow("Vela-3H-RTU Debug") << GatewayModel::Vela3hRtu << WorkMode::Debug << "100011111";
+        QTest::newRow("Vela-3H-TCP Config") << GatewayModel::Vela3hTcp << WorkMode::Config << "011110000";
+        QTest::newRow("Vela-3H-TCP Debug") << GatewayModel::Vela3hTcp << WorkMode::Debug << "010011101";
+        QTest::newRow("Vela-1H-TCP Config") << GatewayModel::Vela1hTcp << WorkMode::Config << "011110000";
+        QTest::newRow("Vela-1H-TCP Debug") << GatewayModel::Vela1hTcp << WorkMode::Debug << "010011101";
     }
     void theEnableRulesFollowTheModelAndTheMode() {
         QFETCH(GatewayModel, model);
@@ -225,8 +225,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.core().state.mode, mode);
 
         const MainActions& a = fixture.actions();
-        const QList<QAction*> ruled{a.serialSetting, a.ethernetConfig, a.upload,   a.download,
-                                    a.selectMode,    a.showMemory,     a.diagnose, a.serialDebug};
+        const QList<QAction*> ruled{a.serialSetting, a.ethernetConfig, a.upload,      a.download,  a.selectMode,
+                                    a.showMemory,    a.diagnose,       a.serialDebug, a.modbusView};
         QString actual;
         for (QAction* action : ruled)
             actual += action->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');

@@ -8,13 +8,13 @@ namespace korvan {
 namespace {
 
 struct Offered {
-    bool serialSetting, ethernetConfig, upload, download, selectMode, showMemory, diagnose, serialDebug;
+    bool serialSetting, ethernetConfig, upload, download, selectMode, showMemory, diagnose, serialDebug, modbusView;
     bool operator==(const Offered&) const = default;
 };
 
 Offered offered(const CommandAvailability& a) {
-    return {a.serialSetting, a.ethernetConfig, a.upload,   a.download,
-            a.selectMode,    a.showMemory,     a.diagnose, a.serialDebug};
+    return {a.serialSetting, a.ethernetConfig, a.upload,      a.download,  a.selectMode,
+            a.showMemory,    a.diagnose,       a.serialDebug, a.modbusView};
 }
 
 TEST(CommandAvailability, FollowsTheModelTheModeAndTheFlags) {
@@ -23,13 +23,13 @@ TEST(CommandAvailability, FollowsTheModelTheModeAndTheFlags) {
         WorkMode mode;
         Offered expected;
     } cases[] = {
-        {GatewayModel::Vela3hRtu, WorkMode::Config, {1, 0, 1, 1, 1, 0, 0, 0}},
-        {GatewayModel::Vela3hRtu, WorkMode::Debug, {1, 0, 0, 0, 1, 1, 1, 1}},
-        {GatewayModel::Vela3hTcp, WorkMode::Config, {0, 1, 1, 1, 1, 0, 0, 0}},
+        {GatewayModel::Vela3hRtu, WorkMode::Config, {1, 0, 1, 1, 1, 0, 0, 0, 0}},
+        {GatewayModel::Vela3hRtu, WorkMode::Debug, {1, 0, 0, 0, 1, 1, 1, 1, 1}},
+        {GatewayModel::Vela3hTcp, WorkMode::Config, {0, 1, 1, 1, 1, 0, 0, 0, 0}},
         // The serial debugging assistant is for the serial model only, even in Debug mode.
-        {GatewayModel::Vela3hTcp, WorkMode::Debug, {0, 1, 0, 0, 1, 1, 1, 0}},
-        {GatewayModel::Vela1hTcp, WorkMode::Config, {0, 1, 1, 1, 1, 0, 0, 0}},
-        {GatewayModel::Vela1hTcp, WorkMode::Debug, {0, 1, 0, 0, 1, 1, 1, 0}},
+        {GatewayModel::Vela3hTcp, WorkMode::Debug, {0, 1, 0, 0, 1, 1, 1, 0, 1}},
+        {GatewayModel::Vela1hTcp, WorkMode::Config, {0, 1, 1, 1, 1, 0, 0, 0, 0}},
+        {GatewayModel::Vela1hTcp, WorkMode::Debug, {0, 1, 0, 0, 1, 1, 1, 0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(modelName(c.model)) + (c.mode == WorkMode::Debug ? " Debug" : " Config"));
@@ -60,7 +60,7 @@ TEST(CommandAvailability, SerialDebuggingNeedsTheFlagAndTheTreeCommandsPassThrou
 TEST(CommandAvailability, NothingConditionalIsOfferedBeforeTheFirstProject) {
     AppState state;
     state.model = GatewayModel::Vela1hTcp;
-    EXPECT_EQ(offered(commandAvailability(state, {})), (Offered{0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(offered(commandAvailability(state, {})), (Offered{0, 1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 } // namespace

@@ -1,0 +1,505 @@
+#include "tools/CDlgModbusView.h"
+
+#include "base/HexByteText.h"
+#include "base/Prompt.h"
+#include "hart/CodeTableLibraries.h"
+#include "model/CProductTarn.h"
+#include "model/GatewayModel.h"
+#include "os/FileSystem.h"
+#include "shell/Session.h"
+#include "tools/ModbusValueModel.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace korvan::gui {
+namespace {
+
+std::string registersText(const RegisterMapValue& value) {
+    return value.registerCount <= 1 ? std::to_string(value.firstRegister)
+                                    : std::to_string(value.firstRegister) + "-" +
+                                          std::to_string(value.firstRegister + value.registerCount - 1);
+}
+
+// Seconds from `now` back to `time`, negative: the trend's x axis ends at 0, the present.
+double secondsBefore(PlcTrend::Clock::time_point time, PlcTrend::Clock::time_point now) {
+    return std::chrono::duration<double>(time - now).count();
+}
+
+// The span the trend shows: what it holds, at least a minute, at most its window.
+constexpr double MinimumSpanSeconds = 60;
+
+std::string scanText(const PlcScanOutcome& outcome) {
+    const std::string time = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
+    std::string text = "Scan at " + time + ": " + std::to_string(outcome.requests) +
+                       (outcome.requests == 1 ? " request" : " requests");
+    if (outcome.failed > 0)
+        text += ", " + std::to_string(outcome.failed) + " not read: " + outcome.last.text;
+    return text;
+}
+
+} // namespace
+
+CDlgModbusView::CDlgModbusView(Session& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session) {
+    build();
+    connect(&timer_, &QTimer::timeout, this, &CDlgModbusView::tick);
+    connect(&worker_, &ModbusWorker::idle, this, [this] {
+        if (pendingWrite_ && !worker_.busy()) {
+            ModbusWorker::Job job = std::move(*pendingWrite_);
+            pendingWrite_.reset();
+            (void)worker_.run(std::move(job));
+        } else if (!timer_.isActive() && !worker_.busy()) {
+            (void)worker_.setClient(nullptr); // stopped: the connection closes
+        }
+    });
+}
+
+CDlgModbusView::~CDlgModbusView() {
+    timer_.stop();
+    worker_.cancel();
+}
+
+void CDlgModbusView::build() {
+    setObjectName(QStringLiteral("CDlgModbusView"));
+    setWindowTitle(QStringLiteral("Modbus View"));
+    setAccessibleName(windowTitle());
+
+    auto* connection = new QGroupBox(QStringLiteral("Gateway"), this);
+    connection->setAccessibleName(QStringLiteral("Gateway connection"));
+    host_ = new QLineEdit(connection);
+    host_->setAccessibleName(QStringLiteral("Gateway address"));
+    host_->setMinimumWidth(140);
+    port_ = new QSpinBox(connection);
+    port_->setRange(1, 65535);
+    port_->setValue(502);
+    port_->setAccessibleName(QStringLiteral("Modbus TCP port"));
+    device_ = new QLineEdit(connection);
+    device_->setAccessibleName(QStringLiteral("Serial port"));
+    device_->setMinimumWidth(140);
+    interval_ = new QSpinBox(connection);
+    interval_->setRange(MinimumIntervalMs, 60000);
+    interval_->setSingleStep(100);
+    interval_->setValue(DefaultIntervalMs);
+    interval_->setSuffix(QStringLiteral(" ms"));
+    interval_->setAccessibleName(QStringLiteral("Update interval"));
+    start_ = new QPushButton(QStringLiteral("Start"), connection);
+    start_->setAccessibleName(QStringLiteral("Start reading"));
+    start_->setAutoDefault(false);
+    connect(start_, &QPushButton::clicked, this, [this] { running() ? stop() : start(); });
+    connect(interval_, &QSpinBox::valueChanged, this, [this](int ms) { timer_.setInterval(ms); });
+    auto* connectionRow = new QHBoxLayout(connection);
+    for (auto [label, field] : {std::pair<const char*, QWidget*>{"Address", host_},
+                                {"Port", port_},
+                                {"Serial port", device_},
+                                {"Interval", interval_}}) {
+        auto* caption = new QLabel(QString::fromUtf8(label), connection);
+        caption->setBuddy(field);
+        caption->setObjectName(QString::fromUtf8(label));
+        connectionRow->addWidget(caption);
+        connectionRow->addWidget(field);
+    }
+    connectionRow->addStretch(1);
+    connectionRow->addWidget(start_);
+
+    status_ = new QLabel(QStringLiteral("Not reading."), this);
+    status_->setAccessibleName(QStringLiteral("Scan status"));
+    status_->setWordWrap(true);
+
+    rows_ = new ModbusValueModel(this);
+    table_ = new QTableView(this);
+    table_->setAccessibleName(QStringLiteral("Values"));
+    table_->setModel(rows_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {260, 80, 150, 110, 130, 70, 90};
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
+        table_->setColumnWidth(c, widths[c]);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        followSelection();
+        offerWrite();
+    });
+
+    chart_ = new QChart;
+    chart_->setTitle(QStringLiteral("Trend of the selected values"));
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+    timeAxis_ = new QValueAxis(chart_);
+    timeAxis_->setLabelFormat(QStringLiteral("%.0f s"));
+    timeAxis_->setTitleText(QStringLiteral("Time before now"));
+    timeAxis_->setTickCount(7);
+    valueAxis_ = new QValueAxis(chart_);
+    valueAxis_->setLabelFormat(QStringLiteral("%g"));
+    chart_->addAxis(timeAxis_, Qt::AlignBottom);
+    chart_->addAxis(valueAxis_, Qt::AlignLeft);
+    chartView_ = new QChartView(chart_, this);
+    chartView_->setAccessibleName(QStringLiteral("Trend"));
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->setMinimumHeight(220);
+
+    export_ = new QPushButton(QStringLiteral("Export..."), this);
+    export_->setAccessibleName(QStringLiteral("Export the trend as CSV"));
+    export_->setAutoDefault(false);
+    connect(export_, &QPushButton::clicked, this, &CDlgModbusView::exportTrend);
+
+    auto* writing = new QGroupBox(QStringLiteral("Write send data"), this);
+    writing->setAccessibleName(writing->title());
+    writeValue_ = new QLineEdit(writing);
+    writeValue_->setAccessibleName(QStringLiteral("Value to write"));
+    writeValue_->setPlaceholderText(QStringLiteral("select a Request data row"));
+    writeKind_ = new QComboBox(writing);
+    writeKind_->setAccessibleName(QStringLiteral("Value typed as"));
+    writeKind_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    write_ = new QPushButton(QStringLiteral("Write"), writing);
+    write_->setAccessibleName(QStringLiteral("Write the value"));
+    write_->setAutoDefault(false);
+    connect(write_, &QPushButton::clicked, this, &CDlgModbusView::writeSelected);
+    auto* writeRow = new QHBoxLayout(writing);
+    writeRow->addWidget(writeValue_, 1);
+    writeRow->addWidget(writeKind_);
+    writeRow->addWidget(write_);
+    offerWrite();
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(writing, 1);
+    bottom->addWidget(export_, 0, Qt::AlignBottom);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setAccessibleName(QStringLiteral("Values and trend"));
+    splitter->addWidget(table_);
+    splitter->addWidget(chartView_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(connection);
+    layout->addWidget(status_);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(bottom);
+    resize(1280, 780);
+}
+
+void CDlgModbusView::present() {
+    const bool tcp = isTcpModel(session_.state.model);
+    // The gateway the configuration tools reach: it answers Modbus TCP on the same port as the
+    // configuration tunnel. Typed values are kept between openings.
+    if (!running() && host_->text().isEmpty() && device_->text().isEmpty()) {
+        host_->setText(QString::fromStdString(session_.state.gatewayIp));
+        port_->setValue(session_.link.configurationPort);
+        device_->setText(QString::fromStdString(session_.state.serialPortName));
+    }
+    for (QWidget* field : {static_cast<QWidget*>(host_), static_cast<QWidget*>(port_)})
+        field->setVisible(tcp);
+    device_->setVisible(!tcp);
+    for (const char* name : {"Address", "Port"})
+        if (auto* label = findChild<QLabel*>(QString::fromUtf8(name)))
+            label->setVisible(tcp);
+    if (auto* label = findChild<QLabel*>(QStringLiteral("Serial port")))
+        label->setVisible(!tcp);
+    show();
+    raise();
+    activateWindow();
+}
+
+void CDlgModbusView::start() {
+    if (running())
+        return;
+    if (worker_.busy()) {
+        // The scan of an earlier start is still ending: start once it has.
+        connect(&worker_, &ModbusWorker::idle, this, &CDlgModbusView::start, Qt::SingleShotConnection);
+        return;
+    }
+    const bool tcp = isTcpModel(session_.state.model);
+    std::unique_ptr<os::ModbusClient> client;
+    if (tcp) {
+        os::ModbusTcpSettings settings;
+        settings.host = host_->text().trimmed().toStdString();
+        settings.port = static_cast<std::uint16_t>(port_->value());
+        settings.timeoutMs = TimeoutMs;
+        if (settings.host.empty()) {
+            session_.prompt().message("Type the gateway's address first.");
+            return;
+        }
+        client = std::make_unique<os::ModbusClient>(settings);
+    } else {
+        const std::string device = device_->text().trimmed().toStdString();
+        if (device.empty()) {
+            session_.prompt().message("Type the serial port first.");
+            return;
+        }
+        os::ModbusRtuSettings settings = rtuSettingsOf(session_.product.networkBus(), device);
+        settings.timeoutMs = TimeoutMs;
+        client = std::make_unique<os::ModbusClient>(settings);
+    }
+    if (!codes_) {
+        codes_ = std::make_unique<CodeTableLibraries>(session_.prompt());
+        (void)(libraryFolder_.empty() ? codes_->bind() : codes_->bind(libraryFolder_));
+    }
+    // The map of the project as it is now; an edit later is read at the next Start.
+    scanner_ = std::make_unique<PlcScanner>(buildRegisterMap(session_.product));
+    std::vector<ModbusValueEntry> entries;
+    int tagWidth = 0;
+    const QFontMetrics metrics = table_->fontMetrics();
+    for (std::size_t i = 0; i < scanner_->map().values.size(); ++i) {
+        const RegisterMapValue& value = scanner_->map().values[i];
+        ModbusValueEntry entry{plcTagName(value), registersText(value), std::string(value.dataType),
+                               plcValueWarning(scanner_->map(), i)};
+        tagWidth = std::max(tagWidth, metrics.horizontalAdvance(QString::fromStdString(entry.tag)));
+        entries.push_back(std::move(entry));
+    }
+    trend_.clear();
+    for (auto& [index, series] : series_)
+        chart_->removeSeries(series);
+    series_.clear();
+    table_->clearSelection();
+    rows_->setEntries(std::move(entries));
+    // The tags in full, unless one is unusually long.
+    table_->setColumnWidth(ModbusValueModel::Tag, std::clamp(tagWidth + 16, 200, 420));
+    (void)worker_.setClient(std::move(client));
+    start_->setText(QStringLiteral("Stop"));
+    start_->setAccessibleName(QStringLiteral("Stop reading"));
+    for (QWidget* field :
+         {static_cast<QWidget*>(host_), static_cast<QWidget*>(port_), static_cast<QWidget*>(device_)})
+        field->setEnabled(false);
+    status_->setText(scanner_->plan().empty()
+                         ? QStringLiteral("The project maps no register: nothing to read.")
+                         : QStringLiteral("Reading..."));
+    timer_.setInterval(interval_->value());
+    timer_.start();
+    tick();
+}
+
+void CDlgModbusView::stop() {
+    timer_.stop();
+    pendingWrite_.reset();
+    start_->setText(QStringLiteral("Start"));
+    start_->setAccessibleName(QStringLiteral("Start reading"));
+    for (QWidget* field :
+         {static_cast<QWidget*>(host_), static_cast<QWidget*>(port_), static_cast<QWidget*>(device_)})
+        field->setEnabled(true);
+    status_->setText(QStringLiteral("Not reading."));
+    release();
+    offerWrite();
+}
+
+void CDlgModbusView::release() {
+    if (worker_.busy())
+        worker_.cancel(); // the client is let go once the scan in flight has ended
+    else
+        (void)worker_.setClient(nullptr);
+}
+
+void CDlgModbusView::tick() {
+    rows_->touchAges(std::chrono::steady_clock::now());
+    if (!worker_.busy() && scanner_ && !scanner_->plan().empty())
+        runScan();
+}
+
+void CDlgModbusView::runScan() {
+    PlcScanner* scanner = scanner_.get();
+    CodeTexts* codes = codes_ && codes_->hasUnitFunction() ? codes_.get() : nullptr;
+    (void)worker_.run([this, scanner, codes](os::ModbusClient& client, std::stop_token) {
+        const PlcScanOutcome outcome = scanner->scan(client);
+        const auto at = std::chrono::steady_clock::now();
+        const auto wall = PlcTrend::Clock::now();
+        const std::size_t count = scanner->map().values.size();
+        std::vector<ModbusValueReading> readings(count);
+        std::vector<std::optional<double>> numbers(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            PlcReading reading = scanner->reading(i, codes, at);
+            ModbusValueReading& shown = readings[i];
+            shown.value = std::move(reading.decoded.text);
+            shown.unit = std::move(reading.decoded.unit);
+            shown.quality = qualityText(reading.quality, reading.exceptionCode);
+            shown.bad = reading.quality != PlcQuality::Read;
+            shown.age = reading.age;
+            if (reading.quality == PlcQuality::Read)
+                numbers[i] = reading.decoded.number;
+        }
+        return ModbusWorker::Result(
+            [this, outcome, readings = std::move(readings), numbers = std::move(numbers), wall,
+             at]() mutable { showScan(outcome, std::move(readings), numbers, wall, at); });
+    });
+}
+
+void CDlgModbusView::showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueReading> readings,
+                              const std::vector<std::optional<double>>& numbers,
+                              PlcTrend::Clock::time_point wall, std::chrono::steady_clock::time_point at) {
+    rows_->setReadings(std::move(readings), at);
+    rows_->touchAges(std::chrono::steady_clock::now());
+    for (const std::size_t index : trend_.followed())
+        if (index < numbers.size() && numbers[index])
+            trend_.add(index, wall, *numbers[index]);
+    redrawTrend(wall);
+    status_->setText(QString::fromStdString(scanText(outcome)));
+    Q_EMIT scanShown();
+}
+
+void CDlgModbusView::followSelection() {
+    if (!scanner_)
+        return;
+    std::set<std::size_t> selected;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+        selected.insert(static_cast<std::size_t>(index.row()));
+    for (const std::size_t index : trend_.followed()) {
+        if (selected.count(index) != 0)
+            continue;
+        trend_.unfollow(index);
+        if (const auto found = series_.find(index); found != series_.end()) {
+            chart_->removeSeries(found->second);
+            delete found->second;
+            series_.erase(found);
+        }
+    }
+    for (const std::size_t index : selected) {
+        if (trend_.follows(index) || index >= scanner_->map().values.size())
+            continue;
+        const std::string& tag = rows_->entry(static_cast<int>(index)).tag;
+        trend_.follow(index, tag, rows_->unit(static_cast<int>(index)));
+        auto* series = new QLineSeries;
+        series->setName(QString::fromStdString(tag));
+        chart_->addSeries(series);
+        series->attachAxis(timeAxis_);
+        series->attachAxis(valueAxis_);
+        series_[index] = series;
+    }
+    redrawTrend(PlcTrend::Clock::now());
+}
+
+void CDlgModbusView::redrawTrend(PlcTrend::Clock::time_point now) {
+    double low = 0;
+    double high = 0;
+    double span = MinimumSpanSeconds;
+    bool any = false;
+    for (auto& [index, series] : series_) {
+        QList<QPointF> points;
+        const auto& samples = trend_.samples(index);
+        points.reserve(static_cast<qsizetype>(samples.size()));
+        for (const PlcTrend::Sample& sample : samples) {
+            const double x = secondsBefore(sample.time, now);
+            points.append(QPointF(x, sample.value));
+            low = any ? std::min(low, sample.value) : sample.value;
+            high = any ? std::max(high, sample.value) : sample.value;
+            span = std::max(span, -x);
+            any = true;
+        }
+        series->replace(points);
+    }
+    // Whole half minutes, so that the axis's seven ticks fall on round seconds.
+    span = std::min(std::ceil(span / 30) * 30, std::chrono::duration<double>(trend_.window()).count());
+    timeAxis_->setRange(-span, 0);
+    if (!any) {
+        valueAxis_->setRange(0, 1);
+        return;
+    }
+    const double margin = high > low ? (high - low) * 0.1 : std::max(std::abs(high) * 0.1, 1.0);
+    valueAxis_->setRange(low - margin, high + margin);
+    valueAxis_->applyNiceNumbers();
+}
+
+int CDlgModbusView::trendPoints(std::size_t index) const {
+    const auto found = series_.find(index);
+    return found == series_.end() ? 0 : static_cast<int>(found->second->count());
+}
+
+void CDlgModbusView::exportTrend() {
+    if (trend_.empty()) {
+        session_.prompt().message(
+            "Select rows with numbers and let the trend draw them before exporting it.");
+        return;
+    }
+    const std::optional<std::string> path =
+        session_.prompt().chooseSaveFile({"CSV File(*.csv)", "csv", "modbus-trend.csv"});
+    if (!path)
+        return;
+    if (const std::string problem = os::replaceFileAtomically(*path, trend_.csvText()); !problem.empty())
+        session_.prompt().message("Cannot write " + *path + ": " + problem);
+}
+
+void CDlgModbusView::offerWrite() {
+    writeKind_->clear();
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    const bool one = selected.size() == 1 && scanner_ &&
+                     static_cast<std::size_t>(selected.front().row()) < scanner_->map().values.size();
+    const RegisterMapValue* value =
+        one ? &scanner_->map().values[static_cast<std::size_t>(selected.front().row())] : nullptr;
+    const bool send = value != nullptr && value->memory == RegisterMapValue::Memory::Send;
+    if (send)
+        for (const PlcEntry entry : entriesFor(*value))
+            writeKind_->addItem(
+                QString::fromUtf8(entryName(entry).data(), static_cast<qsizetype>(entryName(entry).size())),
+                static_cast<int>(entry));
+    const bool enabled = send && running();
+    for (QWidget* field : {static_cast<QWidget*>(writeValue_), static_cast<QWidget*>(writeKind_),
+                           static_cast<QWidget*>(write_)})
+        field->setEnabled(enabled);
+}
+
+void CDlgModbusView::writeSelected() {
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    if (!running() || !scanner_ || selected.size() != 1 || writeKind_->currentIndex() < 0)
+        return;
+    const RegisterMapValue value =
+        scanner_->map().values.at(static_cast<std::size_t>(selected.front().row()));
+    if (value.memory != RegisterMapValue::Memory::Send)
+        return;
+    const auto entry = static_cast<PlcEntry>(writeKind_->currentData().toInt());
+    const std::string text = writeValue_->text().trimmed().toStdString();
+    std::string problem;
+    const auto bytes = encodePlcEntry(value, entry, text, problem);
+    if (!bytes) {
+        session_.prompt().message(problem);
+        return;
+    }
+    const std::string registers = registersText(value);
+    const std::string question = "Write " + text + " (" + hexByteText(*bytes) + ") to register" +
+                                 (value.registerCount > 1 ? "s " : " ") + registers + ", " +
+                                 plcTagName(value) + "?";
+    if (session_.prompt().ask(QuestionId::WriteModbusValue, question, Buttons::YesNo) != Answer::Yes)
+        return;
+    ModbusWorker::Job job = [this, value, data = *bytes](os::ModbusClient& client, std::stop_token) {
+        const os::ModbusResult result = writePlcValue(client, value, data);
+        return ModbusWorker::Result([this, result] {
+            if (!result.ok())
+                session_.prompt().message("The gateway did not take the value: " + result.text);
+            status_->setText(result.ok() ? QStringLiteral("Written.") : QString::fromStdString(result.text));
+            Q_EMIT writeEnded(result.ok());
+        });
+    };
+    if (worker_.busy())
+        pendingWrite_ = std::move(job);
+    else
+        (void)worker_.run(std::move(job));
+}
+
+void CDlgModbusView::closeEvent(QCloseEvent* event) {
+    stop();
+    QWidget::closeEvent(event);
+    Q_EMIT closed();
+}
+
+} // namespace korvan::gui

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "plc/PlcScanner.h"
+#include "plc/PlcTrend.h"
+#include "tools/ModbusWorker.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QValueAxis;
+
+namespace korvan {
+class CodeTableLibraries;
+}
+
+namespace korvan::gui {
+
+class ModbusValueModel;
+struct ModbusValueReading;
+class Session;
+
+// "Modbus View": the registers a PLC reads from the gateway, decoded through the project's
+// register map and read again at the chosen interval: each value with its unit, age, quality and
+// the map's warning. The selected rows are drawn as a trend over the last minutes, which
+// "Export..." writes as CSV. A send-data value typed in the Write row goes to the gateway with
+// function code 16 after a confirmation.
+//
+// Every read and write runs on the worker; a tick whose scan has not finished starts none, so a
+// silent gateway slows the scans, never the window. Closing the window stops the timer and
+// drops the scan in flight.
+class CDlgModbusView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int DefaultIntervalMs = 1000;
+    static constexpr int MinimumIntervalMs = 100;
+    static constexpr int TimeoutMs = 1000;
+
+    explicit CDlgModbusView(Session& session, QWidget* parent = nullptr);
+    ~CDlgModbusView() override;
+
+    // Shows the window with the connection fields taken from the session (the gateway's
+    // address or serial port); it starts reading on "Start".
+    void present();
+
+    // Where the unit names come from: libMeaslex.so in this folder (default: the program's).
+    void setLibraryFolder(std::string folder) { libraryFolder_ = std::move(folder); }
+
+    [[nodiscard]] QLineEdit* hostEdit() const { return host_; }
+    [[nodiscard]] QSpinBox* portSpin() const { return port_; }
+    [[nodiscard]] QLineEdit* deviceEdit() const { return device_; }
+    [[nodiscard]] QSpinBox* intervalSpin() const { return interval_; }
+    [[nodiscard]] QPushButton* startButton() const { return start_; }
+    [[nodiscard]] QTableView* table() const { return table_; }
+    [[nodiscard]] ModbusValueModel* rows() const { return rows_; }
+    [[nodiscard]] QLabel* statusLabel() const { return status_; }
+    [[nodiscard]] QChartView* chartView() const { return chartView_; }
+    [[nodiscard]] QPushButton* exportButton() const { return export_; }
+    [[nodiscard]] QLineEdit* writeEdit() const { return writeValue_; }
+    [[nodiscard]] QComboBox* writeKind() const { return writeKind_; }
+    [[nodiscard]] QPushButton* writeButton() const { return write_; }
+    [[nodiscard]] const PlcTrend& trend() const { return trend_; }
+    [[nodiscard]] ModbusWorker& worker() { return worker_; }
+    [[nodiscard]] QTimer& timer() { return timer_; }
+    [[nodiscard]] bool running() const { return timer_.isActive(); }
+    // The points the trend draws of value `index`.
+    [[nodiscard]] int trendPoints(std::size_t index) const;
+
+public Q_SLOTS:
+    void start();
+    void stop();
+    void exportTrend();
+    void writeSelected();
+
+Q_SIGNALS:
+    // A scan has ended and its values are shown.
+    void scanShown();
+    // A write has ended: true when the gateway took it.
+    void writeEnded(bool ok);
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void tick();
+    void runScan();
+    void showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueReading> readings,
+                  const std::vector<std::optional<double>>& numbers, PlcTrend::Clock::time_point wall,
+                  std::chrono::steady_clock::time_point at);
+    void followSelection();
+    void redrawTrend(PlcTrend::Clock::time_point now);
+    void offerWrite();
+    void release();
+
+    Session& session_;
+    QTimer timer_;
+    std::string libraryFolder_;
+    std::unique_ptr<CodeTableLibraries> codes_;
+    std::unique_ptr<PlcScanner> scanner_;
+    PlcTrend trend_;
+    std::map<std::size_t, QLineSeries*> series_;
+    // A write asked for while a scan ran: it goes when the scan has ended.
+    std::optional<ModbusWorker::Job> pendingWrite_;
+
+    QLineEdit* host_ = nullptr;
+    QSpinBox* port_ = nullptr;
+    QLineEdit* device_ = nullptr;
+    QSpinBox* interval_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTableView* table_ = nullptr;
+    ModbusValueModel* rows_ = nullptr;
+    QChart* chart_ = nullptr;
+    QChartView* chartView_ = nullptr;
+    QValueAxis* timeAxis_ = nullptr;
+    QValueAxis* valueAxis_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QLineEdit* writeValue_ = nullptr;
+    QComboBox* writeKind_ = nullptr;
+    QPushButton* write_ = nullptr;
+    // Last, so that it is destroyed first: its destructor waits for the scan in flight, which
+    // still reads the scanner and the code tables above.
+    ModbusWorker worker_;
+};
+
+} // namespace korvan::gui

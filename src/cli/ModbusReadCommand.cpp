@@ -1,0 +1,161 @@
+#include "CliOptions.h"
+#include "CommandTable.h"
+#include "Commands.h"
+#include "ExitCode.h"
+#include "ProjectLoading.h"
+#include "StderrPrompt.h"
+#include "StopOnSignals.h"
+#include "app/AppState.h"
+#include "app/GatewayOptions.h"
+#include "hart/CodeTableLibraries.h"
+#include "mapping/RegisterMapTable.h"
+#include "model/CProductTarn.h"
+#include "plc/PlcScanner.h"
+
+#include <charconv>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <ostream>
+
+namespace korvan::cli {
+namespace {
+
+int countOption(const CommandArguments& arguments, const std::string& option, int fallback, int least) {
+    const std::optional<std::string> text = arguments.value(option);
+    if (!text)
+        return fallback;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value < least)
+        throw UsageError{"'" + *text + "' is not a number for " + option + " (at least " +
+                         std::to_string(least) + ")"};
+    return value;
+}
+
+// Local time with milliseconds: scans a fraction of a second apart stay apart.
+std::string timeStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(millis));
+    return text;
+}
+
+std::string registersText(const RegisterMapValue& value) {
+    return value.registerCount <= 1 ? std::to_string(value.firstRegister)
+                                    : std::to_string(value.firstRegister) + "-" +
+                                          std::to_string(value.firstRegister + value.registerCount - 1);
+}
+
+MapTable scanTable(const PlcScanner& scanner, CodeTexts* codes, const std::string& stamp, bool csv) {
+    MapTable table;
+    table.header = {"Tag", "Registers", "Type", "Value", "Unit", "Age ms", "Quality"};
+    if (csv)
+        table.header.insert(table.header.begin(), "Time");
+    const auto now = PlcScanner::Clock::now();
+    for (std::size_t i = 0; i < scanner.map().values.size(); ++i) {
+        const RegisterMapValue& value = scanner.map().values[i];
+        const PlcReading reading = scanner.reading(i, codes, now);
+        std::vector<std::string> row{plcTagName(value),
+                                     registersText(value),
+                                     std::string(value.dataType),
+                                     reading.decoded.text,
+                                     reading.decoded.unit,
+                                     reading.age ? std::to_string(reading.age->count()) : "-",
+                                     qualityText(reading.quality, reading.exceptionCode)};
+        if (csv)
+            row.insert(row.begin(), stamp);
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+std::unique_ptr<os::ModbusClient> clientFor(const Invocation& invocation, const CProductTarn& product) {
+    if (invocation.gateway) {
+        os::ModbusTcpSettings settings;
+        settings.host = invocation.gateway->host;
+        settings.port = invocation.gateway->port;
+        return std::make_unique<os::ModbusClient>(settings);
+    }
+    if (invocation.serialDevice)
+        return std::make_unique<os::ModbusClient>(
+            rtuSettingsOf(product.networkBus(), *invocation.serialDevice));
+    throw UsageError{"'modbus-read' needs --gateway HOST[:PORT] or --serial DEVICE"};
+}
+
+} // namespace
+
+int runModbusRead(CliContext& context) {
+    const CommandArguments arguments(context.invocation.arguments, {"--count", "--interval"}, {"--csv"});
+    arguments.expectPositional(1, "FILE");
+    const int count = countOption(arguments, "--count", 1, 1);
+    const int intervalMs = countOption(arguments, "--interval", 1000, 0);
+    const bool csv = arguments.flag("--csv");
+    const std::string& path = arguments.positional()[0];
+    AppState state;
+    CProductTarn product;
+    if (!openProjectFile(context, state, product, path))
+        return ExitBadProject;
+    GatewayOptions options = context.invocation;
+    options.model = product.gatewayModel();
+    if (const std::string conflict = gatewayOptionsConflict(options); !conflict.empty())
+        throw UsageError{"'" + path + "' is a " + std::string(modelName(product.gatewayModel())) +
+                         " project: " + conflict};
+    const std::unique_ptr<os::ModbusClient> client = clientFor(context.invocation, product);
+
+    // Without the unit library the values still show, their unit codes unnamed.
+    CodeTableLibraries libraries(context.prompt);
+    CodeTexts* codes = libraries.bind() == BindOutcome::Bound ? &libraries : nullptr;
+
+    PlcScanner scanner(buildRegisterMap(product));
+    if (scanner.plan().empty()) {
+        context.note("'" + path + "' maps no register: nothing to read");
+        return ExitFailure;
+    }
+    const StopOnSignals stop;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    bool timedOut = false;
+    bool refused = false;
+    for (int scan = 0; scan < count && !stop.token().stop_requested(); ++scan) {
+        if (scan > 0 && intervalMs > 0) {
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, stop.token(), std::chrono::milliseconds(intervalMs), [] { return false; });
+            if (stop.token().stop_requested())
+                break;
+        }
+        const PlcScanOutcome outcome = scanner.scan(*client);
+        const std::string stamp = timeStamp();
+        if (!outcome.last.ok()) {
+            context.note(outcome.last.text);
+            (outcome.last.status == os::ModbusStatus::Exception ? refused : timedOut) = true;
+        }
+        const MapTable table = scanTable(scanner, codes, stamp, csv);
+        if (csv) {
+            std::string text = csvText(table);
+            if (scan > 0)
+                text.erase(0, text.find("\r\n") + 2); // one header for all scans
+            context.out << text;
+        } else {
+            if (scan > 0)
+                context.out << '\n';
+            context.out << stamp << "  " << outcome.requests
+                        << (outcome.requests == 1 ? " request" : " requests") << ", " << outcome.failed
+                        << " failed\n";
+            context.out << alignedText(table);
+        }
+        context.out.flush();
+    }
+    if (timedOut)
+        return ExitModbusTimeout;
+    return refused ? ExitModbusException : ExitOk;
+}
+
+} // namespace korvan::cli

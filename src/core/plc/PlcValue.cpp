@@ -1,0 +1,213 @@
+#include "plc/PlcValue.h"
+
+#include "base/HexByteText.h"
+#include "base/Ieee754.h"
+#include "base/PackedAscii.h"
+#include "hart/CodeTexts.h"
+#include "hart/CommandIoEditing.h"
+#include "hart/ResponseTexts.h"
+#include "mapping/RegisterMap.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+
+namespace korvan {
+namespace {
+
+std::string trimmedRight(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+bool startsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+// The library answers "(null)" for a code it has no name for: that shows as no unit.
+std::string unitName(int code, CodeTexts* codes) {
+    std::string name = codes ? trimmedRight(codes->unitText(code)) : std::string();
+    return name == "(null)" ? std::string() : name;
+}
+
+// Memory order from value order: memory byte i goes to value byte order[i].
+std::vector<std::uint8_t> toMemoryOrder(const RegisterMapValue& value, std::span<const std::uint8_t> bytes) {
+    const std::vector<int> order = valueByteOrder(value);
+    std::vector<std::uint8_t> memory(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        memory[i] = bytes[static_cast<std::size_t>(order[i])];
+    return memory;
+}
+
+} // namespace
+
+std::vector<int> valueByteOrder(const RegisterMapValue& value) {
+    std::vector<int> order;
+    for (const char c : value.byteOrder)
+        if (c >= 'A' && c <= 'Z')
+            order.push_back(c - 'A');
+    if (static_cast<int>(order.size()) != value.length) {
+        order.assign(static_cast<std::size_t>(std::max(value.length, 0)), 0);
+        std::iota(order.begin(), order.end(), 0);
+    }
+    return order;
+}
+
+std::vector<std::uint8_t> valueBytes(const RegisterMapValue& value, std::span<const std::uint8_t> memory) {
+    const std::vector<int> order = valueByteOrder(value);
+    std::vector<std::uint8_t> bytes(order.size(), 0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto address = static_cast<std::size_t>(value.address) + i;
+        if (value.address >= 0 && address < memory.size())
+            bytes[static_cast<std::size_t>(order[i])] = memory[address];
+    }
+    return bytes;
+}
+
+DecodedPlcValue decodePlcValue(const RegisterMap& map, std::size_t index,
+                               std::span<const std::uint8_t> memory, CodeTexts* codes) {
+    const RegisterMapValue& value = map.values.at(index);
+    const std::vector<std::uint8_t> bytes = valueBytes(value, memory);
+    DecodedPlcValue decoded;
+    const std::string_view type = value.dataType;
+    if (type == "IEEE 754 float" && bytes.size() == 4) {
+        const float number = floatFromBytes(bytes);
+        decoded.text = shortFloatText(number);
+        if (std::isfinite(number))
+            decoded.number = number;
+        if (value.unitValue >= 0 && static_cast<std::size_t>(value.unitValue) < map.values.size()) {
+            const auto unit = valueBytes(map.values[static_cast<std::size_t>(value.unitValue)], memory);
+            if (!unit.empty())
+                decoded.unit = unitName(unit[0], codes);
+        }
+    } else if (type == "unit code" && bytes.size() == 1) {
+        const std::string name = unitName(bytes[0], codes);
+        decoded.text = std::to_string(bytes[0]);
+        decoded.number = bytes[0];
+        decoded.unit = name;
+    } else if (type == "packed ASCII text") {
+        decoded.text = trimmedRight(unpackAscii(bytes));
+    } else if (type == "date" && bytes.size() == 3) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%2.2d-%2.2d-%4.4d", bytes[0], bytes[1], FirstDateYear + bytes[2]);
+        decoded.text = text;
+    } else if (type == "command status" && bytes.size() == 2) {
+        decoded.text =
+            std::string(communicationStatusText(bytes[0])) + ", " + std::string(responseCodeText(bytes[1]));
+    } else if (startsWith(type, "unsigned integer") && !bytes.empty() && bytes.size() <= 4) {
+        std::uint32_t number = 0;
+        for (const std::uint8_t byte : bytes)
+            number = (number << 8) | byte;
+        decoded.text = std::to_string(number);
+        decoded.number = number;
+    } else {
+        decoded.text = hexByteText(bytes);
+    }
+    return decoded;
+}
+
+std::vector<PlcEntry> entriesFor(const RegisterMapValue& value) {
+    std::vector<PlcEntry> entries;
+    const std::string_view type = value.dataType;
+    if (value.length == 4 && (type == "IEEE 754 float" || type == "bytes"))
+        entries.push_back(PlcEntry::Float);
+    if (value.length <= 4 && (type == "unit code" || startsWith(type, "unsigned integer") || type == "bytes"))
+        entries.push_back(PlcEntry::Unsigned);
+    if (type == "packed ASCII text" || (type == "bytes" && value.length % 3 == 0))
+        entries.push_back(PlcEntry::PackedAscii);
+    entries.push_back(PlcEntry::Hex);
+    return entries;
+}
+
+std::string_view entryName(PlcEntry entry) {
+    switch (entry) {
+    case PlcEntry::Float:
+        return "float";
+    case PlcEntry::Unsigned:
+        return "unsigned integer";
+    case PlcEntry::PackedAscii:
+        return "packed ASCII";
+    case PlcEntry::Hex:
+        return "hexadecimal bytes";
+    }
+    return "";
+}
+
+std::optional<std::vector<std::uint8_t>> encodePlcEntry(const RegisterMapValue& value, PlcEntry entry,
+                                                        std::string_view text, std::string& problem) {
+    const auto length = static_cast<std::size_t>(std::max(value.length, 0));
+    const std::string typed(text);
+    std::vector<std::uint8_t> bytes;
+    switch (entry) {
+    case PlcEntry::Float: {
+        if (length != 4) {
+            problem = "a float needs four bytes; this value has " + std::to_string(length);
+            return std::nullopt;
+        }
+        char* end = nullptr;
+        errno = 0;
+        const float number = std::strtof(typed.c_str(), &end);
+        while (end && *end == ' ')
+            ++end;
+        if (typed.empty() || end == typed.c_str() || *end != '\0' || errno == ERANGE ||
+            !std::isfinite(number)) {
+            problem = "'" + typed + "' is not a number";
+            return std::nullopt;
+        }
+        const auto pattern = floatToBytes(number);
+        bytes.assign(pattern.begin(), pattern.end());
+        break;
+    }
+    case PlcEntry::Unsigned: {
+        if (typed.empty() || typed.find_first_not_of("0123456789") != std::string::npos ||
+            typed.size() > 10) {
+            problem = "'" + typed + "' is not a whole number of digits";
+            return std::nullopt;
+        }
+        const unsigned long long number = std::strtoull(typed.c_str(), nullptr, 10);
+        if (length < 8 && number >> (8 * length) != 0) {
+            problem =
+                typed + " does not fit in " + std::to_string(length) + (length == 1 ? " byte" : " bytes");
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < length; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(number >> (8 * (length - 1 - i))));
+        break;
+    }
+    case PlcEntry::PackedAscii: {
+        if (typed.size() > length * 4 / 3) {
+            problem = "at most " + std::to_string(length * 4 / 3) + " characters fit in " +
+                      std::to_string(length) + " bytes";
+            return std::nullopt;
+        }
+        const auto packed = packAsciiFixed(upperCased(typed), length * 4 / 3);
+        if (!packed || packed->size() != length) {
+            problem = "'" + typed + "' holds a character packed ASCII cannot carry";
+            return std::nullopt;
+        }
+        bytes = *packed;
+        break;
+    }
+    case PlcEntry::Hex: {
+        const auto parsed = parseHexByteText(typed);
+        if (!parsed || parsed->size() != length) {
+            problem = "give " + std::to_string(length) + " bytes as hexadecimal pairs separated by one space";
+            return std::nullopt;
+        }
+        bytes = *parsed;
+        break;
+    }
+    }
+    return toMemoryOrder(value, bytes);
+}
+
+std::string plcTagName(const RegisterMapValue& value) {
+    return value.channel + " N" + std::to_string(value.nodeAddress) + " C" +
+           std::to_string(value.commandNumber) + " " +
+           (value.memory == RegisterMapValue::Memory::Send ? std::string("Request data") : std::string(value.field));
+}
+
+} // namespace korvan
