@@ -151,16 +151,6 @@ void CMainFrame::buildPanes() {
     registerMapDock_->setWindowTitle(QStringLiteral("Register Map"));
     addDockWidget(Qt::BottomDockWidgetArea, registerMapDock_, Qt::Vertical);
     addDockWidget(Qt::BottomDockWidgetArea, bottomDock_, Qt::Vertical);
-    // The tree pane reaches down to the window's bottom; the bottom pane spans the grid.
-    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
-    resizeDocks({treeDock_}, {treePaneWidth}, Qt::Horizontal);
-    resizeDocks({bottomDock_}, {bottomPaneHeight}, Qt::Vertical);
-    registerMapDock_->hide();
-    // Shown from the View menu, the map takes its height from the bottom pane and the grid.
-    connect(registerMapDock_->toggleViewAction(), &QAction::triggered, this, [this](bool shown) {
-        if (shown && !registerMapDock_->isFloating())
-            resizeDocks({registerMapDock_, bottomDock_}, {registerMapPaneHeight, bottomPaneHeight}, Qt::Vertical);
-    });
 
     traceAttachment_ = std::make_unique<os::RecorderAttachment>(&programTrace());
     tracePane_ = new LinkTracePane(programTrace(), this);
@@ -175,6 +165,19 @@ void CMainFrame::buildPanes() {
         // The tab exists only once the dock is visible: raise it after the show is done.
         if (shown)
             QTimer::singleShot(0, traceDock_, [this] { traceDock_->raise(); });
+    });
+
+    // The tree pane reaches down to the window's bottom; the bottom pane spans the grid. The
+    // map is hidden first: hidden after the sizing, it would leave its height to the bottom pane.
+    registerMapDock_->hide();
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    resizeDocks({treeDock_}, {treePaneWidth}, Qt::Horizontal);
+    resizeDocks({bottomDock_}, {bottomPaneHeight}, Qt::Vertical);
+    // Shown from the View menu, the map takes its height from the bottom pane and the grid.
+    connect(registerMapDock_->toggleViewAction(), &QAction::triggered, this, [this](bool shown) {
+        if (shown && !registerMapDock_->isFloating())
+            resizeDocks({registerMapDock_, bottomDock_}, {registerMapPaneHeight, bottomPaneHeight},
+                        Qt::Vertical);
     });
 }
 
@@ -232,7 +235,7 @@ void CMainFrame::buildMenus() {
     QAction* registerMap = registerMapDock_->toggleViewAction();
     registerMap->setText(QStringLiteral("Register Map(&R)"));
     registerMap->setToolTip(QStringLiteral("Show which Modbus register holds which HART value"));
-        QAction* trace = traceDock_->toggleViewAction();
+    QAction* trace = traceDock_->toggleViewAction();
     trace->setText(QStringLiteral("Link Trace(&K)"));
     view->addActions({toolBox, tree, annotation, registerMap, trace});
 

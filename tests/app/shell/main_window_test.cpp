@@ -95,7 +95,8 @@ private Q_SLOTS:
                          "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J", "Modbus View(&V)",
                          "Packed ASCII Conversion(&I)\tCtrl+I", "IEEE 754 Conversion(&F)\tCtrl+F"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("View(&V)"))),
-                 (QStringList{"Tool Box(&T)", "Tree(&L)", "Annotation(&I)", "Register Map(&R)", "Link Trace(&K)"}));
+                 (QStringList{"Tool Box(&T)", "Tree(&L)", "Annotation(&I)", "Register Map(&R)",
+                              "Link Trace(&K)"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("Help(&H)"))),
                  (QStringList{"Content(&C)", "About(&A)"}));
     }
@@ -167,6 +168,14 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentWidget(), static_cast<QWidget*>(window.newsPane()));
         QVERIFY(window.infoPane()->isReadOnly());
         QCOMPARE(window.infoPane()->accessibleName(), QStringLiteral("Info"));
+        // The hidden panes leave the grid its height: the bottom pane keeps its own.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.registerMapDock()->isVisible());
+        QVERIFY(!window.traceDock()->isVisible());
+        QVERIFY2(window.bottomDock()->height() < window.gridView()->height(),
+                 qPrintable(QStringLiteral("bottom pane %1 px, grid %2 px")
+                                .arg(window.bottomDock()->height())
+                                .arg(window.gridView()->height())));
     }
 
     void theGridDrivesTheInfoPane() {
@@ -225,8 +234,9 @@ private Q_SLOTS:
         QCOMPARE(fixture.core().state.mode, mode);
 
         const MainActions& a = fixture.actions();
-        const QList<QAction*> ruled{a.serialSetting, a.ethernetConfig, a.upload,      a.download,  a.selectMode,
-                                    a.showMemory,    a.diagnose,       a.serialDebug, a.modbusView};
+        const QList<QAction*> ruled{a.serialSetting, a.ethernetConfig, a.upload,
+                                    a.download,      a.selectMode,     a.showMemory,
+                                    a.diagnose,      a.serialDebug,    a.modbusView};
         QString actual;
         for (QAction* action : ruled)
             actual += action->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
