@@ -159,7 +159,7 @@ void describeRequest(View frame, FrameDescription& description) {
         text = p.size() >= 15 ? "channel frame 'C', " + channelFields(p) : "channel frame 'C'";
         break;
     case 0x44:
-        text = "command frame 'D', " + commandFields(p);
+        text = p.size() >= 16 ? "command frame 'D', " + commandFields(p) : "command frame 'D'";
         break;
     case 0x49:
         text = p.size() >= 7 ? "table piece for " + channelText(p[2]) + " at offset " + number(word(p, 3)) +
@@ -170,7 +170,8 @@ void describeRequest(View frame, FrameDescription& description) {
         text = "channel record request, " + channelText(p[2]);
         break;
     case 0x04:
-        text = "command record request, " + channelText(p[2]) + ", record " + number(p[3]);
+        text = "command record request, " + channelText(p[2]) +
+               (p.size() >= 4 ? ", record " + number(p[3]) : "");
         break;
     case 0x09:
         text = p.size() >= 7 ? "table read, " + channelText(p[2]) + " at offset " + number(word(p, 3)) +
@@ -206,7 +207,7 @@ void describeRequest(View frame, FrameDescription& description) {
                     : "");
         break;
     case 0x4B:
-        text = p.size() == 4
+        text = p.size() <= 4
                    ? "pass-through poll, " + channelText(p[2])
                    : "pass-through to " + channelText(p[2]) + ", " + plural(p.size() - 4, "byte", "bytes");
         break;

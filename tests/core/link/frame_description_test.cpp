@@ -35,5 +35,22 @@ TEST(FrameDescriptionsOfNoise, NeverFail) {
     }
 }
 
+TEST(FrameDescriptionsOfNoise, ShortFramesOfEveryKindAreReadOnlyWhereTheyHaveBytes) {
+    // Every kind byte, cut short, with length bytes that fit, fall short or overshoot: the
+    // sanitizers see any read past the frame.
+    for (int kind = 0; kind < 256; ++kind)
+        for (std::size_t size = 1; size < 20; ++size)
+            for (const std::size_t length : {std::size_t{0}, size - 1, size + 1, std::size_t{255}}) {
+                Bytes bytes(size, 0x43);
+                bytes[0] = static_cast<std::uint8_t>(kind);
+                if (size > 1)
+                    bytes[1] = static_cast<std::uint8_t>(length);
+                for (FramePort port :
+                     {FramePort::Configuration, FramePort::Management, FramePort::Search, FramePort::Serial})
+                    for (bool sent : {true, false})
+                        EXPECT_FALSE(describeFrame({port, sent, bytes, bytes}).text.empty());
+            }
+}
+
 } // namespace
 } // namespace korvan
