@@ -2,10 +2,14 @@
 
 #include "WindowsText.h"
 
-#include <iphlpapi.h>
 #include <vector>
+
+// Winsock before the adapter functions, which use its types.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
+// clang-format on
 
 namespace korvan::os {
 

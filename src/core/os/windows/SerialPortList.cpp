@@ -2,12 +2,17 @@
 
 #include "WindowsText.h"
 
-#include <devguid.h>
-#include <setupapi.h>
+// clang-format off
 #include <windows.h>
+#include <setupapi.h>
+// clang-format on
 
 namespace korvan::os {
 namespace {
+
+// The Ports device class (GUID_DEVCLASS_PORTS), spelled out: devguid.h needs initguid.h's
+// definitions, which the lean Windows headers leave out.
+constexpr GUID portsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
 std::string registryText(HKEY key, const wchar_t* name) {
     wchar_t value[256] = {};
@@ -25,7 +30,7 @@ std::string registryText(HKEY key, const wchar_t* name) {
 // Manager shows ("USB Serial Port (COM3)").
 std::vector<SerialPortInfo> listSerialPorts() {
     std::vector<SerialPortInfo> ports;
-    HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    HDEVINFO devices = SetupDiGetClassDevsW(&portsClass, nullptr, nullptr, DIGCF_PRESENT);
     if (devices == INVALID_HANDLE_VALUE)
         return ports;
     SP_DEVINFO_DATA device{};
