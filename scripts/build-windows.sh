@@ -31,9 +31,10 @@ cp LICENSE "$stage"/LICENSE.txt
 for licence in "$deps"/licences/*.txt; do
     cp "$licence" "$stage/licences/"
 done
-cp /usr/share/doc/mingw-w64-common/copyright "$stage/licences/mingw-w64-runtime.txt" 2>/dev/null || true
-cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licences/zlib.txt" 2>/dev/null || true
-cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/libstdc++-libgcc.txt" 2>/dev/null || true
+# Linked in statically too: zlib, the MinGW-w64 runtime and GCC's libstdc++ and libgcc.
+cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licences/zlib.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$stage/licences/mingw-w64.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/gcc-runtime.txt"
 cp packaging/windows/README-Windows.txt "$stage"/
 # Windows' own editors expect CRLF line ends in the texts meant for reading.
 sed -i 's/$/\r/' "$stage"/README-Windows.txt "$stage"/LICENSE.txt
