@@ -171,9 +171,9 @@ std::vector<std::string> misplacedBytes(const RegisterMap& map, const Memory& me
             bool held = false;
             for (const RegisterByteUse& use : row.bytes[side]) {
                 const RegisterMapValue& value = map.values[use.value];
-                const std::size_t n = std::stoul(use.text.substr(use.text.rfind(' ') + 1));
+                const auto n = static_cast<std::size_t>(use.byte);
                 std::uint8_t expected = 0;
-                if (use.text.find(" data byte ") != std::string::npos) {
+                if (value.bytes == RegisterMapValue::Bytes::Data) {
                     const Bytes data =
                         replyData(deviceFor(channelNumber(value), static_cast<int>(value.nodeAddress)),
                                   value.commandNumber);
@@ -184,7 +184,7 @@ std::vector<std::string> misplacedBytes(const RegisterMap& map, const Memory& me
             if (!held)
                 wrong.push_back("memory " + std::to_string(address) + " holds " +
                                 std::to_string(memory[static_cast<std::size_t>(address)]) + ", used by " +
-                                row.bytes[side].front().text);
+                                byteUseText(map, row.bytes[side].front()));
         }
     return wrong;
 }

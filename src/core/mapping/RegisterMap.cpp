@@ -25,13 +25,14 @@ namespace {
 // A register swap's order of a 4-byte value's bytes in memory.
 constexpr std::array<int, 4> swappedOrder{2, 3, 0, 1};
 
-std::string commandTitle(const COrlaCommand& command) {
+// The catalogue's title of the command, a part of its description; empty when it has none.
+std::string_view catalogueTitle(const COrlaCommand& command) {
     const std::string_view description =
         HartCommandCatalogue::instance().commandDescription(static_cast<int>(command.commandNumber()));
-    std::string title(description.substr(0, description.find('\r')));
+    std::string_view title = description.substr(0, description.find('\r'));
     while (!title.empty() && (title.back() == ':' || title.back() == ' '))
-        title.pop_back();
-    return title.empty() ? command.commandName() : title;
+        title.remove_suffix(1);
+    return title;
 }
 
 bool contains(std::string_view text, std::string_view part) {
@@ -49,7 +50,7 @@ bool isPackedAscii(const HartFieldInfo& field) {
             contains(field.description, "Message"));
 }
 
-std::string dataTypeOf(int command, const HartFieldInfo& field, int length) {
+std::string_view dataTypeOf(int command, const HartFieldInfo& field, int length) {
     if (length != field.length)
         return "bytes";
     if (isFloatField(command, field))
@@ -60,9 +61,11 @@ std::string dataTypeOf(int command, const HartFieldInfo& field, int length) {
         return "packed ASCII text";
     if (field.length == 3 && contains(field.description, "Date"))
         return "date";
-    if (field.length <= 4)
-        return "unsigned integer of " + std::to_string(field.length) +
-               (field.length == 1 ? " byte" : " bytes");
+    static constexpr std::array<std::string_view, 5> unsignedTypes{
+        "bytes", "unsigned integer of 1 byte", "unsigned integer of 2 bytes", "unsigned integer of 3 bytes",
+        "unsigned integer of 4 bytes"};
+    if (field.length >= 1 && field.length <= 4)
+        return unsignedTypes[static_cast<std::size_t>(field.length)];
     return "bytes";
 }
 
@@ -130,7 +133,9 @@ public:
         base_.channel = channel.busName();
         base_.nodeAddress = node.address();
         base_.commandNumber = static_cast<int>(command.commandNumber());
-        base_.commandName = commandTitle(command);
+        base_.commandName = catalogueTitle(command);
+        if (base_.commandName.empty())
+            base_.commandName = texts_.emplace_back(command.commandName());
         owners_.push_back(channel.busName() + " " + node.nodeName() + " " + command.commandName());
         base_.owner = owners_.size() - 1;
         first_ = values_.size();
@@ -178,6 +183,7 @@ public:
         RegisterMap map;
         map.owners = std::move(owners_);
         map.values = std::move(values_);
+        map.texts = std::move(texts_);
         std::size_t byteCount = 0;
         for (const RegisterMapValue& value : map.values)
             byteCount += static_cast<std::size_t>(std::max(value.length, 0));
@@ -192,8 +198,9 @@ public:
                                          (value.swapped ? swappedOrder[static_cast<std::size_t>(i)] : i)}});
             if (value.length > 1 && value.address % 2 != 0)
                 warn(map, {v},
-                     value.channel + " node " + std::to_string(value.nodeAddress) + " " + value.commandName +
-                         ": " + value.field + " (" + value.byteRange + ") starts at the odd memory address " +
+                     value.channel + " node " + std::to_string(value.nodeAddress) + " " +
+                         std::string(value.commandName) + ": " + std::string(value.field) + " (" +
+                         value.byteRange + ") starts at the odd memory address " +
                          std::to_string(value.address) + ": the PLC must read it across registers " +
                          std::to_string(value.firstRegister) + "-" +
                          std::to_string(value.firstRegister + value.registerCount - 1) +
@@ -203,6 +210,8 @@ public:
             warn(map, value ? std::vector<std::size_t>{*value} : std::vector<std::size_t>{}, text);
         sortByAddress(bytes);
         map.registers.reserve(bytes.size());
+        // Rows view `uses` as it fills: it is never reallocated.
+        map.uses.reserve(bytes.size());
         for (std::size_t at = 0; at < bytes.size();) {
             const int address = bytes[at].first;
             std::size_t end = at;
@@ -212,10 +221,11 @@ public:
             if (map.registers.empty() || map.registers.back().number != number)
                 map.registers.push_back({number, number * 2, {}, false, {}});
             RegisterMapRow& row = map.registers.back();
-            std::vector<RegisterByteUse>& uses = row.bytes[address == row.highAddress ? 0 : 1];
-            uses.reserve(end - at);
+            const std::size_t first = map.uses.size();
             for (std::size_t i = at; i < end; ++i)
-                uses.push_back(bytes[i].second);
+                map.uses.push_back(bytes[i].second);
+            const std::span<const RegisterByteUse> uses(map.uses.data() + first, end - at);
+            row.bytes[address == row.highAddress ? 0 : 1] = uses;
             at = end;
             if (uses.size() > 1) {
                 row.conflict = true;
@@ -283,13 +293,13 @@ private:
             return;
         const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
         const int number = base_.commandNumber;
-        const auto addPart = [&](std::string field, std::string byteRange, int dataStart, int partLength,
-                                 std::string dataType, std::optional<FieldRef> ref) {
+        const auto addPart = [&](std::string_view field, std::string byteRange, int dataStart, int partLength,
+                                 std::string_view dataType, std::optional<FieldRef> ref) {
             RegisterMapValue& value = values_.emplace_back(base_);
-            value.field = std::move(field);
+            value.field = field;
             value.byteRange = std::move(byteRange);
             place(value, range.start + dataStart, partLength);
-            value.dataType = std::move(dataType);
+            value.dataType = dataType;
             value.byteOrder = orderName(value.address, partLength, false);
             value.firstByte = dataStart;
             fields_.push_back(ref);
@@ -300,7 +310,7 @@ private:
             if (field.startByte >= length)
                 break;
             const int partLength = std::min(field.length, length - field.startByte);
-            addPart(std::string(field.description),
+            addPart(field.description,
                     partLength == field.length ? std::string(field.rangeText)
                                                : rangeText(field.startByte, partLength),
                     field.startByte, partLength, dataTypeOf(number, field, partLength), FieldRef::field(i));
@@ -333,17 +343,17 @@ private:
         std::optional<FieldRef> ref;
         if (offset == StatusEntryStartByte) {
             ref = FieldRef::status();
-            value.field = std::string(CommandStatusLabel);
+            value.field = CommandStatusLabel;
             value.byteRange = std::string(CommandStatusLabel);
             value.dataType = range.length == StatusEntryLength ? "command status" : "bytes";
             value.bytes = RegisterMapValue::Bytes::Status;
         } else {
             ref = catalogue.findFieldByStart(number, offset);
             const HartFieldInfo* field = ref && !ref->isStatus() ? &catalogue.entry(number, *ref) : nullptr;
-            value.field = field ? std::string(field->description) : "Response data";
+            value.field = field ? field->description : std::string_view("Response data");
             value.byteRange = field && field->length == range.length ? std::string(field->rangeText)
                                                                      : rangeText(offset, range.length);
-            value.dataType = field ? dataTypeOf(number, *field, range.length) : "bytes";
+            value.dataType = field ? dataTypeOf(number, *field, range.length) : std::string_view("bytes");
             value.firstByte = offset;
             if (!field)
                 ref.reset();
@@ -384,6 +394,8 @@ private:
     std::vector<std::optional<FieldRef>> fields_;
     // A segment the download would not carry, and its value when it has one.
     std::vector<std::pair<std::optional<std::size_t>, std::string>> carried_;
+    // Titles of commands the catalogue has none for.
+    std::deque<std::string> texts_;
 };
 
 } // namespace
@@ -411,9 +423,10 @@ RegisterMap buildRegisterMap(const CProductTarn& product) {
                                                            static_cast<int>(command.commandNumber())));
     });
     builder.reserve(expected);
-    forEachMappedCommand(product, [&](const CHartbus& channel, const COrlaNode& node, const COrlaCommand& command) {
-        builder.addCommand(channel, node, command);
-    });
+    forEachMappedCommand(product,
+                         [&](const CHartbus& channel, const COrlaNode& node, const COrlaCommand& command) {
+                             builder.addCommand(channel, node, command);
+                         });
     return builder.finish();
 }
 

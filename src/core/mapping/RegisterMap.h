@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvan {
@@ -15,6 +18,10 @@ class CProductTarn;
 // One value as a PLC or SCADA tag database imports it: a catalogue field (or the command
 // status bytes, or a command's request data) where the gateway keeps it, and how its bytes
 // sit in the Modbus registers.
+//
+// The largest project has some twenty thousand values, and the map is rebuilt at every edit:
+// the texts every value of a command shares, and the catalogue's own, are views (into the
+// catalogue, which lives for the run, fixed texts, or the map's `texts`) rather than copies.
 struct RegisterMapValue {
     enum class Memory { Receive, Send };
     Memory memory = Memory::Receive;
@@ -24,14 +31,14 @@ struct RegisterMapValue {
     std::string channel;
     std::uint32_t nodeAddress = 0;
     int commandNumber = 0;
-    std::string commandName;
-    std::string field;
+    std::string_view commandName;
+    std::string_view field;
     std::string byteRange;
     int address = 0;
     int length = 0;
     int firstRegister = 0;
     int registerCount = 0;
-    std::string dataType;
+    std::string_view dataType;
     std::string byteOrder;
     // Where the unit code of a float of the same reply lands, when it is mapped too.
     std::string unit;
@@ -57,19 +64,31 @@ struct RegisterByteUse {
 struct RegisterMapRow {
     int number = 0;
     int highAddress = 0;
-    std::array<std::vector<RegisterByteUse>, 2> bytes; // high, low
+    std::array<std::span<const RegisterByteUse>, 2> bytes; // high, low; in RegisterMap::uses
     bool conflict = false;
     // The warnings that concern this register, as indices into RegisterMap::warnings.
     std::vector<std::size_t> warnings;
 };
 
+// Moved, never copied: its rows and values view its own storage.
 struct RegisterMap {
+    RegisterMap() = default;
+    RegisterMap(RegisterMap&&) = default;
+    RegisterMap& operator=(RegisterMap&&) = default;
+    RegisterMap(const RegisterMap&) = delete;
+    RegisterMap& operator=(const RegisterMap&) = delete;
+    ~RegisterMap() = default;
+
     std::vector<RegisterMapValue> values;
     // Used registers only, in register order.
     std::vector<RegisterMapRow> registers;
     std::vector<std::string> warnings;
     // "Channel1 Node(0) Command ID3": each command by the name the raw view gives its bytes.
     std::vector<std::string> owners;
+    // Every memory byte's uses, in address order: what the rows' `bytes` view.
+    std::vector<RegisterByteUse> uses;
+    // The texts values view that neither the catalogue nor the code holds.
+    std::deque<std::string> texts;
 };
 
 // "Channel1 Node(0) Command ID3 data byte 7": which byte of which command a memory byte holds.

@@ -15,7 +15,7 @@
 namespace korvan {
 namespace {
 
-std::string joinUses(const RegisterMap& map, const std::vector<RegisterByteUse>& uses) {
+std::string joinUses(const RegisterMap& map, std::span<const RegisterByteUse> uses) {
     std::string text;
     for (const RegisterByteUse& use : uses)
         text += (text.empty() ? "" : " | ") + byteUseText(map, use);
@@ -104,9 +104,9 @@ std::string valueCell(const RegisterMapValue& value, std::size_t column, const V
     case 2:
         return std::to_string(value.commandNumber);
     case 3:
-        return value.commandName;
+        return std::string(value.commandName);
     case 4:
-        return value.memory == RegisterMapValue::Memory::Send ? "Request data" : value.field;
+        return value.memory == RegisterMapValue::Memory::Send ? "Request data" : std::string(value.field);
     case 5:
         return value.byteRange;
     case 6:
@@ -118,7 +118,7 @@ std::string valueCell(const RegisterMapValue& value, std::size_t column, const V
     case 9:
         return std::to_string(value.registerCount);
     case 10:
-        return value.dataType;
+        return std::string(value.dataType);
     case 11:
         return value.byteOrder;
     case 12:

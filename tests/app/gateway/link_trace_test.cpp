@@ -4,6 +4,7 @@
 #include "../shell/WindowFixture.h"
 #include "SearchDriving.h"
 #include "TransferFixture.h"
+#include "gateway/CDlgupdown.h"
 #include "gateway/LinkTracePane.h"
 #include "link/TcpGatewayLink.h"
 #include "model/COrlaItem.h"
@@ -11,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -72,7 +74,17 @@ private Q_SLOTS:
         fixture.core().state.gatewayIp = "127.0.0.1";
         fixture.core().state.directAddress = true;
         fixture.core().product.networkBus().ethernetItems().at(1)->setValue("127.0.0.1");
-        const test::ModalDriver driver([](QWidget* opened) { test::signInThenPressOk(opened); }, 30000);
+        // The download alone: no backup before it and no verify after it, so that the rows
+        // taken below are the whole trace the capture saves.
+        const test::ModalDriver driver(
+            [](QWidget* opened) {
+                if (auto* dialog = qobject_cast<gui::CDlgupdown*>(opened)) {
+                    dialog->backUpBox()->setChecked(false);
+                    dialog->verifyBox()->setChecked(false);
+                }
+                test::signInThenPressOk(opened);
+            },
+            30000);
         fixture.actions().download->trigger();
         QVERIFY(run.letters("tcp").find('C') != std::string::npos);
 
@@ -80,6 +92,8 @@ private Q_SLOTS:
         // the channel frames, every one described and none failed.
         QTRY_VERIFY_WITH_TIMEOUT(
             shownDescriptions(pane).filter(QStringLiteral("identity answer")).size() == 1, 5000);
+        // The dialog has closed, so the whole download is recorded: take what the timer has not.
+        pane.takeRows();
         const QStringList texts = shownDescriptions(pane);
         QVERIFY(texts.filter(QStringLiteral("search request")).size() >= 1);
         QVERIFY(texts.filter(QStringLiteral("search answer: Vela-1H-TCP, 127.0.0.1")).size() >= 1);

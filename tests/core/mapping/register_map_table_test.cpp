@@ -52,7 +52,8 @@ TEST_F(RegisterMapTableTest, EveryValueGetsItsWorstAgeOrTheReasonItHasNone) {
     ASSERT_EQ(ages.size(), map.values.size());
     for (std::size_t v = 0; v < map.values.size(); ++v) {
         const RegisterMapValue& value = map.values[v];
-        SCOPED_TRACE(value.channel + " " + std::to_string(value.commandNumber) + " " + value.field);
+        SCOPED_TRACE(value.channel + " " + std::to_string(value.commandNumber) + " " +
+                     std::string(value.field));
         if (value.channel == "Channel2") {
             EXPECT_EQ(ages[v].text, "not polled (Polling is disabled)");
             EXPECT_FALSE(ages[v].worstMs);
