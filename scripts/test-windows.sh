@@ -22,11 +22,15 @@ trap '"$wineserver" -k || true' EXIT
 # The prefix is made once, before the tests start programs in parallel.
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 
-# The command-line cases. Left out: the program-folder cases, which copy the Linux korvanctl
-# into folders of their own; the help cases, which name the Linux library files; the signal
-# case, which sends SIGINT (Windows has Ctrl+C events instead).
+# The command-line cases. Left out, as they are about Linux: the program-folder cases, which
+# copy the Linux korvanctl into folders of their own; the help cases, which name the Linux
+# library files; the interrupt case, which sends SIGINT (Windows has console events instead);
+# the cases over pseudo-terminals (the serial model, and the tables and failure lists that
+# hold it); the files that are FIFOs, devices or sockets; the serial ports' Linux advice.
 cases='^(Cli|Korvanctl)'
-excluded='KorvanctlProgramFolder|KorvanctlHelp|Signal|Interrupt'
+excluded='KorvanctlProgramFolder|KorvanctlHelp|Interrupt|PseudoTerminal|ShowRefusesFilesThatCannotBeOpened'
+excluded+='|NoCommandReplacesOrReadsWhatIsNotAFile|ASerialPortThatCannotBeOpened|FailuresGiveTheirMessagesAndExitStatus'
+excluded+='|CliVerify.HoldsAfterADownloadAndAgreesWithDiff|CliVerify.AWholePlant|CliDownload.VerifyAfterwardsTellsADifference'
 for sim in windows linux; do
     echo "Windows korvanctl.exe against the $sim vela-sim:"
     KORVAN_E2E_SIM=$sim ctest --test-dir "$linux_build" -R "$cases" -E "$excluded" --output-on-failure -j"$(nproc)"

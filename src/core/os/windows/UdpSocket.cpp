@@ -46,12 +46,14 @@ void report(std::uint64_t traced, TraceStep step, TraceResult result, TraceEndpo
 // SIO_UDP_CONNRESET, which this mingw-w64's headers do not declare.
 constexpr DWORD udpConnectionReset = _WSAIOW(IOC_VENDOR, 12);
 
-bool hasWaiting(SOCKET socket) {
+// Whether a datagram arrives within `milliseconds` (negative: however long it takes). The wait
+// is select()'s rather than the receive time-out's, which not every Winsock (Wine's) honours.
+bool hasWaiting(SOCKET socket, int milliseconds) {
     fd_set ready;
     FD_ZERO(&ready);
     FD_SET(socket, &ready);
-    timeval none{0, 0};
-    return select(0, &ready, nullptr, nullptr, &none) > 0;
+    timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return select(0, &ready, nullptr, nullptr, milliseconds < 0 ? nullptr : &limit) > 0;
 }
 
 } // namespace
@@ -126,8 +128,11 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::receiveOn(std::size_t maximu
     if (fd_ < 0)
         return std::nullopt;
     const SOCKET socket = socketOf(fd_);
-    if (flags == noWait && !hasWaiting(socket))
+    if (!hasWaiting(socket, flags == noWait ? 0 : (receiveTimeoutMs_ > 0 ? receiveTimeoutMs_ : -1))) {
+        if (traced_ != 0 && flags != noWait)
+            report(traced_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_, {});
         return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes(maximum);
     sockaddr_in from{};
     int fromLength = sizeof from;
