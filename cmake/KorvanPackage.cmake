@@ -33,5 +33,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-postrm.in ${CMAKE_BINARY_DIR}/pa
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The machine-readable copyright file every Debian package carries.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian-copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvan
+        RENAME copyright)
+
 # Only what `cmake --install` installs goes into the package; tests and benchmarks install nothing.
 include(CPack)

@@ -75,6 +75,7 @@ expect ./usr/share/man/man1/korvanctl.1.gz
 expect ./usr/share/man/man1/vela-sim.1.gz
 expect ./usr/share/bash-completion/completions/korvanctl
 expect ./usr/share/doc/korvan/changelog.gz
+expect ./usr/share/doc/korvan/copyright
 grep -Eq '^\./usr/lib/([^/]+/)?wireshark/plugins/korvan\.lua$' <<<"$entries" ||
     fail "the package lacks korvan.lua in Wireshark's plugin folder"
 

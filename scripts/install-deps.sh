@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Korvan builds and tests with. Idempotent:
-# only packages that are missing are installed.
+# only packages that are missing are installed. `install-deps.sh windows` also installs the
+# Windows group: the mingw-w64 cross-compiler, what the Windows dependencies' source packages
+# build with (scripts/windows-deps.sh) and Wine, which runs the Windows programs' tests.
 set -euo pipefail
 
 packages=(
@@ -21,6 +23,17 @@ packages=(
   # manual page checks of the installation test.
   dpkg-dev desktop-file-utils appstream man-db
 )
+windows_packages=(
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  autoconf automake libtool ninja-build zip
+  wine64
+)
+for group in "$@"; do
+  case $group in
+    windows) packages+=("${windows_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (known: windows)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,105 +1,21 @@
 #include "VelaSimulator.h"
 
+#include "SimSockets.h"
 #include "link/TunnelFrame.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <modbus-tcp.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 namespace korvan::sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-sockaddr_in loopback(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-std::uint16_t boundPort(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
-int openSocket(int type, std::uint16_t port, std::uint16_t& actual) {
-    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    // A listener may take a port whose last connections are still closing. A datagram socket
-    // must not: on UDP the option would let a second simulator share the port unnoticed.
-    const int one = 1;
-    if (type == SOCK_STREAM)
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    const sockaddr_in address = loopback(port);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        (type == SOCK_STREAM && ::listen(fd, 16) != 0)) {
-        const int error = errno; // the reason, for the message
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    actual = boundPort(fd);
-    return fd;
-}
-
-bool openTerminal(int& master, int& slave, std::string& path, std::string& reason) {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
-        reason = "cannot open a pseudo-terminal";
-        return false;
-    }
-    path = ptsname(master);
-    // Holding the slave side open keeps the terminal alive between the client's sessions.
-    slave = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios line{};
-    if (slave < 0 || tcgetattr(slave, &line) != 0) {
-        reason = "cannot open the pseudo-terminal's slave side";
-        return false;
-    }
-    cfmakeraw(&line);
-    tcsetattr(slave, TCSANOW, &line);
-    return true;
-}
-
-void closeFd(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-void writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    for (int attempts = 0; done < bytes.size() && attempts < 1000; ++attempts) {
-        const ssize_t wrote = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (wrote < 0 && errno == ENOTSOCK) {
-            const ssize_t plain = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (plain <= 0)
-                return;
-            done += static_cast<std::size_t>(plain);
-            continue;
-        }
-        if (wrote <= 0)
-            return;
-        done += static_cast<std::size_t>(wrote);
-    }
-}
+using platform::closeHandle;
+using platform::sendAll;
 
 std::string hexLine(const std::string& port, std::span<const std::uint8_t> bytes) {
     std::string line = port + ":";
@@ -120,50 +36,51 @@ VelaSimulator::VelaSimulator(SimOptions options) : options_(std::move(options)),
 
 VelaSimulator::~VelaSimulator() {
     for (Connection& connection : connections_)
-        closeFd(connection.fd);
-    closeFd(configurationListener_);
-    closeFd(managementListener_);
-    closeFd(searchSocket_);
-    closeFd(ptySlave_);
-    closeFd(ptyMaster_);
-    closeFd(modbusPty_.slave);
-    closeFd(modbusPty_.master);
+        closeHandle(connection.fd);
+    closeHandle(configurationListener_);
+    closeHandle(managementListener_);
+    closeHandle(searchSocket_);
+    closeHandle(ptySlave_);
+    closeHandle(ptyMaster_);
+    closeHandle(modbusPty_.slave);
+    closeHandle(modbusPty_.master);
 }
 
 bool VelaSimulator::start(std::string& reason) {
     // Which port could not be had, and why.
-    const auto refused = [&reason](const char* kind, std::uint16_t port, const char* option) {
-        const std::string error = std::strerror(errno);
+    std::string error;
+    const auto refused = [&reason, &error](const char* kind, std::uint16_t port, const char* option) {
         reason = std::string("cannot listen on 127.0.0.1 ") + kind + " port " +
                  (port == 0 ? std::string("(any free one)") : std::to_string(port)) + " (" + option +
                  "): " + error;
         return false;
     };
-    configurationListener_ = openSocket(SOCK_STREAM, options_.configurationPort, configurationPort_);
+    configurationListener_ =
+        platform::openLoopback(true, options_.configurationPort, configurationPort_, error);
     if (configurationListener_ < 0)
         return refused("TCP", options_.configurationPort, "--tcp-port");
-    managementListener_ = openSocket(SOCK_STREAM, options_.managementPort, managementPort_);
+    managementListener_ = platform::openLoopback(true, options_.managementPort, managementPort_, error);
     if (managementListener_ < 0)
         return refused("TCP", options_.managementPort, "--mgmt-port");
     // The search shares the management port's number, as on the gateway, when it is free.
     if (options_.searchPort == 0)
-        searchSocket_ = openSocket(SOCK_DGRAM, managementPort_, searchPort_);
+        searchSocket_ = platform::openLoopback(false, managementPort_, searchPort_, error);
     if (searchSocket_ < 0)
-        searchSocket_ = openSocket(SOCK_DGRAM, options_.searchPort, searchPort_);
+        searchSocket_ = platform::openLoopback(false, options_.searchPort, searchPort_, error);
     if (searchSocket_ < 0)
         return refused("UDP", options_.searchPort, "--udp-port");
     if (options_.faults.refuseConnections) {
         // The ports stay reserved in name only: a connection attempt is refused.
-        closeFd(configurationListener_);
-        closeFd(managementListener_);
+        closeHandle(configurationListener_);
+        closeHandle(managementListener_);
     }
     if (options_.pseudoTerminal) {
-        if (!openTerminal(ptyMaster_, ptySlave_, ptyPath_, reason))
+        if (!platform::openTerminal(ptyMaster_, ptySlave_, ptyPath_, reason))
             return false;
         // The serial model's Modbus side has a line of its own, as on the gateway, where the
         // configuration port and the Modbus port are two sockets.
         if (options_.model == GatewayModel::Vela3hRtu &&
-            !openTerminal(modbusPty_.master, modbusPty_.slave, modbusPty_.path, reason))
+            !platform::openTerminal(modbusPty_.master, modbusPty_.slave, modbusPty_.path, reason))
             return false;
     }
     return true;
@@ -185,38 +102,34 @@ void VelaSimulator::run() {
             std::lock_guard lock(mutex_);
             engine_.runPolling(elapsed.count() * options_.timeScale, elapsed.count());
         }
-        std::vector<pollfd> watched;
-        watched.push_back({configurationListener_, POLLIN, 0});
-        watched.push_back({managementListener_, POLLIN, 0});
-        watched.push_back({searchSocket_, POLLIN, 0});
-        watched.push_back({ptyMaster_, POLLIN, 0});
-        watched.push_back({modbusPty_.master, POLLIN, 0});
+        std::vector<int> watched{configurationListener_, managementListener_, searchSocket_, ptyMaster_,
+                                 modbusPty_.master};
         for (const Connection& connection : connections_)
-            watched.push_back({connection.fd, POLLIN, 0});
-        const int ready = ::poll(watched.data(), watched.size(), 50);
-        if (ready <= 0) {
+            watched.push_back(connection.fd);
+        const std::vector<bool> ready = platform::waitReadable(watched, 50);
+        if (ready.empty()) {
             // A silent interval ends an RTU frame: what came before it and was no request is
             // dropped.
             modbusPty_.buffer.clear();
             continue;
         }
-        if (watched[0].revents & POLLIN)
+        if (ready[0])
             acceptOn(configurationListener_, false);
-        if (watched[1].revents & POLLIN)
+        if (ready[1])
             acceptOn(managementListener_, true);
-        if (watched[2].revents & POLLIN)
+        if (ready[2])
             serveSearch();
-        if (watched[3].revents & POLLIN)
+        if (ready[3])
             servePseudoTerminal();
-        if (watched[4].revents & POLLIN)
+        if (ready[4])
             serveModbusTerminal();
         constexpr std::size_t firstConnection = 5;
         for (std::size_t i = firstConnection; i < watched.size(); ++i) {
-            if (watched[i].revents == 0)
+            if (!ready[i])
                 continue;
             Connection& connection = connections_[i - firstConnection];
             if (!serveConnection(connection))
-                closeFd(connection.fd);
+                closeHandle(connection.fd);
         }
         std::erase_if(connections_, [](const Connection& connection) { return connection.fd < 0; });
         openConnections_ = static_cast<int>(connections_.size());
@@ -224,11 +137,9 @@ void VelaSimulator::run() {
 }
 
 void VelaSimulator::acceptOn(int listener, bool management) {
-    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = platform::acceptConnection(listener);
     if (fd < 0)
         return;
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     connections_.push_back({fd, management, {}});
 }
 
@@ -280,20 +191,18 @@ void VelaSimulator::sendWithFaults(int fd, Bytes answer, int exchange, bool tunn
         std::this_thread::sleep_for(std::chrono::milliseconds(faults.lateMs));
     if (exchange == faults.splitAt && answer.size() > 1) {
         const std::size_t half = answer.size() / 2;
-        writeAll(fd, std::span(answer).first(half));
+        sendAll(fd, std::span(answer).first(half));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        writeAll(fd, std::span(answer).subspan(half));
+        sendAll(fd, std::span(answer).subspan(half));
         return;
     }
-    writeAll(fd, answer);
+    sendAll(fd, answer);
 }
 
 bool VelaSimulator::serveConnection(Connection& connection) {
-    std::uint8_t chunk[4096];
-    const ssize_t got = ::recv(connection.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (got <= 0)
-        return got < 0 && (errno == EAGAIN || errno == EINTR);
-    connection.buffer.insert(connection.buffer.end(), chunk, chunk + got);
+    const platform::Received got = platform::receiveWaiting(connection.fd, connection.buffer);
+    if (got != platform::Received::Data)
+        return got == platform::Received::Nothing;
     while (true) {
         Bytes& buffer = connection.buffer;
         std::size_t size = 0;
@@ -339,14 +248,11 @@ bool VelaSimulator::serveConnection(Connection& connection) {
 }
 
 void VelaSimulator::serveSearch() {
-    std::uint8_t datagram[512];
-    sockaddr_in sender{};
-    socklen_t length = sizeof sender;
-    const ssize_t got = ::recvfrom(searchSocket_, datagram, sizeof datagram, MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&sender), &length);
-    if (got <= 0)
+    platform::Peer sender;
+    const std::optional<Bytes> datagram = platform::receiveDatagram(searchSocket_, sender);
+    if (!datagram || datagram->empty())
         return;
-    const std::span<const std::uint8_t> request(datagram, static_cast<std::size_t>(got));
+    const std::span<const std::uint8_t> request(*datagram);
     std::optional<Bytes> answer;
     {
         std::lock_guard lock(mutex_);
@@ -357,17 +263,13 @@ void VelaSimulator::serveSearch() {
     if (!answer || (options_.faults.silentFrom != 0 && exchange >= options_.faults.silentFrom))
         return;
     for (int i = 0; i < options_.searchAnswers; ++i)
-        ::sendto(searchSocket_, answer->data(), answer->size(), 0, reinterpret_cast<const sockaddr*>(&sender),
-                 length);
+        platform::sendDatagram(searchSocket_, sender, *answer);
     ++searchesAnswered_;
 }
 
 void VelaSimulator::servePseudoTerminal() {
-    std::uint8_t chunk[4096];
-    const ssize_t got = ::read(ptyMaster_, chunk, sizeof chunk);
-    if (got <= 0)
+    if (platform::receiveWaiting(ptyMaster_, ptyBuffer_) != platform::Received::Data)
         return;
-    ptyBuffer_.insert(ptyBuffer_.end(), chunk, chunk + got);
     while (!ptyBuffer_.empty()) {
         const auto size = GatewayEngine::privateFrameSize(ptyBuffer_);
         if (!size || ptyBuffer_.size() < *size)
@@ -393,12 +295,9 @@ void VelaSimulator::answerModbus(ModbusSide& side, int fd, std::span<const std::
 }
 
 void VelaSimulator::serveModbusTerminal() {
-    std::uint8_t chunk[512];
-    const ssize_t got = ::read(modbusPty_.master, chunk, sizeof chunk);
-    if (got <= 0)
-        return;
     Bytes& buffer = modbusPty_.buffer;
-    buffer.insert(buffer.end(), chunk, chunk + got);
+    if (platform::receiveWaiting(modbusPty_.master, buffer) != platform::Received::Data)
+        return;
     while (!buffer.empty()) {
         const auto size = ModbusSide::rtuRequestSize(buffer);
         if (!size || buffer.size() < *size)

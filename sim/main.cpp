@@ -1,5 +1,6 @@
 // vela-sim: a gateway simulator on loopback for tests, benchmarks and demonstrations.
 #include "HartDevices.h"
+#include "SimSockets.h"
 #include "VelaSimulator.h"
 
 #include <charconv>
@@ -130,6 +131,10 @@ Parsed parseOptions(const std::vector<std::string>& words) {
             continue;
         }
         if (word == "--pty") {
+            if (!korvan::sim::platform::hasPseudoTerminals())
+                throw OptionError{
+                    "--pty is not available on Windows, which has no pseudo-terminals; the TCP, "
+                    "management and UDP ports answer as on Linux"};
             options.pseudoTerminal = true;
             continue;
         }

@@ -1,13 +1,14 @@
 include_guard(GLOBAL)
-# korvan_code_table_library(NAME KIND CSV SOURCE): a shared library "libNAME.so" in the bin
-# folder, built from SOURCE and the record table that generate_code_table.py makes from CSV.
-# Only the functions SOURCE marks for export are visible; no project library is linked.
+# korvan_code_table_library(NAME KIND CSV SOURCE EXPORT): a shared library "libNAME.so"
+# ("NAME.dll" on Windows) in the bin folder, built from SOURCE and the record table that
+# generate_code_table.py makes from CSV. Only EXPORT, the function SOURCE marks for export, is
+# visible; no project library is linked.
 find_program(KORVAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT KORVAN_PYTHON)
     find_program(KORVAN_PYTHON NAMES python3 REQUIRED)
 endif()
 
-function(korvan_code_table_library name kind csv source)
+function(korvan_code_table_library name kind csv source export)
     set(generator ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/generate_code_table.py)
     set(table ${CMAKE_CURRENT_BINARY_DIR}/${name}Records.inc)
     add_custom_command(OUTPUT ${table}
@@ -23,4 +24,11 @@ function(korvan_code_table_library name kind csv source)
         LIBRARY_OUTPUT_DIRECTORY ${KORVAN_BIN_DIR}
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+    if(WIN32)
+        # A DLL exports what its module-definition file lists, and nothing else.
+        set(definitions ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
+        file(WRITE ${definitions} "LIBRARY ${name}.dll\nEXPORTS\n    ${export}\n")
+        target_sources(${name} PRIVATE ${definitions})
+        set_target_properties(${name} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${KORVAN_BIN_DIR})
+    endif()
 endfunction()

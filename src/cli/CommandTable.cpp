@@ -5,6 +5,7 @@
 #include "StderrPrompt.h"
 #include "base/ResultCode.h"
 #include "os/CaptureFile.h"
+#include "os/Platform.h"
 #include "os/TraceLog.h"
 
 #include <array>
@@ -194,12 +195,18 @@ constexpr std::array commands{
                  "pairs separated by one space, e.g. 'korvanctl hex2float \"3F 80 00 00\"'.\n",
                  runHexToFloat},
     CommandEntry{"unit", CommandGroup::Converter, "CODE", "the HART engineering unit of a code (0-255)",
-                 "Prints the text of a HART engineering-unit code, 0-255, from libMeaslex.so beside\n"
-                 "korvanctl.\n",
+                 os::onWindows
+                     ? "Prints the text of a HART engineering-unit code, 0-255, from Measlex.dll beside\n"
+                       "korvanctl.exe.\n"
+                     : "Prints the text of a HART engineering-unit code, 0-255, from libMeaslex.so beside\n"
+                       "korvanctl.\n",
                  runUnit},
     CommandEntry{"maker", CommandGroup::Converter, "CODE", "the HART manufacturer of a code (0-255)",
-                 "Prints the name of a HART manufacturer code, 0-255, from libMakerlex.so beside\n"
-                 "korvanctl.\n",
+                 os::onWindows
+                     ? "Prints the name of a HART manufacturer code, 0-255, from Makerlex.dll beside\n"
+                       "korvanctl.exe.\n"
+                     : "Prints the name of a HART manufacturer code, 0-255, from libMakerlex.so beside\n"
+                       "korvanctl.\n",
                  runMaker},
 };
 

@@ -1,6 +1,9 @@
 #include "StopOnSignals.h"
 
+#include <atomic>
 #include <ctime>
+#include <signal.h>
+#include <thread>
 
 namespace korvan::cli {
 namespace {
@@ -10,28 +13,33 @@ constexpr long watchPeriodNs = 100'000'000;
 
 } // namespace
 
-StopOnSignals::StopOnSignals() {
-    sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
-    sigaddset(&signals_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
-    watcher_ = std::thread([this] { watch(); });
+struct StopOnSignals::Watch {
+    sigset_t signals{};
+    sigset_t previous{};
+    std::atomic<bool> finished{false};
+    std::thread watcher;
+};
+
+StopOnSignals::StopOnSignals() : watch_(std::make_unique<Watch>()) {
+    sigemptyset(&watch_->signals);
+    sigaddset(&watch_->signals, SIGINT);
+    sigaddset(&watch_->signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &watch_->signals, &watch_->previous);
+    watch_->watcher = std::thread([this] {
+        const timespec period{0, watchPeriodNs};
+        while (!watch_->finished)
+            if (sigtimedwait(&watch_->signals, nullptr, &period) > 0)
+                source_.request_stop();
+    });
 }
 
 StopOnSignals::~StopOnSignals() {
-    finished_ = true;
-    watcher_.join();
+    watch_->finished = true;
+    watch_->watcher.join();
     const timespec none{0, 0};
-    while (sigtimedwait(&signals_, nullptr, &none) > 0) {
+    while (sigtimedwait(&watch_->signals, nullptr, &none) > 0) {
     }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-}
-
-void StopOnSignals::watch() {
-    const timespec period{0, watchPeriodNs};
-    while (!finished_)
-        if (sigtimedwait(&signals_, nullptr, &period) > 0)
-            source_.request_stop();
+    pthread_sigmask(SIG_SETMASK, &watch_->previous, nullptr);
 }
 
 } // namespace korvan::cli

@@ -1,19 +1,23 @@
 #pragma once
 
-#include <atomic>
-#include <signal.h>
+#include <memory>
 #include <stop_token>
-#include <thread>
 
 namespace korvan::cli {
 
-// Turns Ctrl+C (SIGINT) and SIGTERM into a stop request while one long operation runs. The
-// two signals are blocked from construction on, and a watcher thread takes them with
-// sigtimedwait: no handler ever runs inside the core, and the operation ends between two
-// exchanges with its own result and message. Construct it while korvanctl has no other
+// Turns the system's requests to end korvanctl into a stop request while one long operation
+// runs, so that it ends between two exchanges with its own result and message and no handler
+// ever runs inside the core.
+//
+// On Linux: Ctrl+C (SIGINT) and SIGTERM. The two signals are blocked from construction on, and
+// a watcher thread takes them with sigtimedwait. Construct it while korvanctl has no other
 // thread, so that no thread is left to which the signals could still be delivered. On
 // destruction the watcher ends, signals that came too late to stop anything are dropped and
 // the previous signal mask is back.
+//
+// On Windows: Ctrl+C, Ctrl+Break and closing the console window, through a console control
+// handler. Windows ends the process once the handler of a closing console returns, so that
+// handler waits (a few seconds at most) until the operation has ended.
 class StopOnSignals {
 public:
     StopOnSignals();
@@ -24,13 +28,9 @@ public:
     [[nodiscard]] std::stop_token token() const { return source_.get_token(); }
 
 private:
-    void watch();
-
-    sigset_t signals_{};
-    sigset_t previous_{};
+    struct Watch;
     std::stop_source source_;
-    std::atomic<bool> finished_{false};
-    std::thread watcher_;
+    std::unique_ptr<Watch> watch_;
 };
 
 } // namespace korvan::cli

@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "Executables.h"
+
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +28,8 @@ void drain(int fd, std::string& into, bool& open) {
 } // namespace
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    const std::string path = program.starts_with('/') ? program : std::string(KORVAN_BIN_DIR) + "/" + program;
+    const std::vector<std::string> words = commandLine(program, arguments);
+    const std::string& path = words.front();
     int outPipe[2];
     int errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
@@ -41,12 +44,11 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
 
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
 
-    const int spawned = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -102,6 +104,10 @@ ProgramResult RunningProgram::finish(int timeoutSeconds) {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (windowsPrograms()) {
+        normalizeLineEnds(result.out);
+        normalizeLineEnds(result.err);
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "SimProcess.h"
 
+#include "Executables.h"
+
 #include <chrono>
 #include <poll.h>
 #include <signal.h>
@@ -12,8 +14,9 @@ extern char** environ;
 namespace korvan::test {
 
 SimProcess::SimProcess(std::vector<std::string> arguments) {
-    const std::string path = std::string(KORVAN_BIN_DIR) + "/vela-sim";
-    arguments.insert(arguments.begin(), {path, "--lifetime", "30"});
+    arguments.insert(arguments.begin(), {"--lifetime", "30"});
+    arguments = commandLine("vela-sim", arguments);
+    const std::string path = arguments.front();
     int out[2];
     if (::pipe(out) != 0)
         return;
@@ -25,7 +28,7 @@ SimProcess::SimProcess(std::vector<std::string> arguments) {
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) {
@@ -56,7 +59,8 @@ std::vector<std::string> SimProcess::tcpLink() const {
 void SimProcess::readUntilReady(int fd) {
     std::string text;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (text.find("ready\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (text.find("ready\n") == std::string::npos && text.find("ready\r\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
         pollfd waiting{fd, POLLIN, 0};
         if (::poll(&waiting, 1, 200) <= 0)
             continue;
@@ -68,7 +72,9 @@ void SimProcess::readUntilReady(int fd) {
     }
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = text.substr(start, end - start);
+        std::string line = text.substr(start, end - start);
+        if (line.ends_with('\r'))
+            line.pop_back(); // vela-sim.exe's console ends its lines with CR LF
         if (const auto space = line.find(' '); space != std::string::npos)
             values_[line.substr(0, space)] = line.substr(space + 1);
     }

@@ -34,7 +34,7 @@ expected=(
     "$datadir/icons/hicolor/scalable/apps/korvan.svg"
     "$datadir/metainfo/korvan.metainfo.xml"
     "$mandir/man1/korvan.1.gz" "$mandir/man1/korvanctl.1.gz" "$mandir/man1/vela-sim.1.gz"
-    "$datadir/doc/korvan/changelog.gz"
+    "$datadir/doc/korvan/changelog.gz" "$datadir/doc/korvan/copyright"
     "$datadir/bash-completion/completions/korvanctl"
     "$libdir/wireshark/plugins/korvan.lua"
 )

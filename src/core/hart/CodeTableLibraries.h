@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hart/CodeTexts.h"
+#include "os/Platform.h"
 
 #include <memory>
 #include <string>
@@ -20,13 +21,14 @@ enum class BindOutcome {
     LoadFailed,    // a library could not be loaded: the dialog that needs them closes
 };
 
-// The run-time binding of the code-table libraries "libMakerlex.so" and "libMeaslex.so",
-// loaded by file name from the program's folder and kept loaded while this object lives.
-// Either library can be replaced by a newer table without rebuilding the program.
+// The run-time binding of the code-table libraries "libMakerlex.so" and "libMeaslex.so"
+// ("Makerlex.dll" and "Measlex.dll" on Windows), loaded by file name from the program's folder and kept
+// loaded while this object lives. Either library can be replaced by a newer table without rebuilding the
+// program.
 class CodeTableLibraries : public CodeTexts {
 public:
-    static constexpr std::string_view MakerlexFile = "libMakerlex.so";
-    static constexpr std::string_view MeaslexFile = "libMeaslex.so";
+    static constexpr std::string_view MakerlexFile = os::onWindows ? "Makerlex.dll" : "libMakerlex.so";
+    static constexpr std::string_view MeaslexFile = os::onWindows ? "Measlex.dll" : "libMeaslex.so";
 
     explicit CodeTableLibraries(Prompt& prompt);
     ~CodeTableLibraries() override;

@@ -1,6 +1,7 @@
 #include "link/LinkTrace.h"
 
 #include "link/TunnelFrame.h"
+#include "os/Clock.h"
 
 #include <cstdio>
 #include <ctime>
@@ -31,8 +32,7 @@ std::string timeOfDay(std::chrono::system_clock::time_point when) {
     const auto seconds =
         static_cast<std::time_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = os::localTimeOf(seconds);
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<int>(millis));

@@ -1,13 +1,11 @@
 #include "os/CaptureFile.h"
 
 #include "os/FileSystem.h"
+#include "os/PcapFile.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <optional>
-#include <pcap/pcap.h>
 #include <vector>
 
 namespace korvan::os {
@@ -86,10 +84,7 @@ struct TcpState {
     std::uint32_t serverNext = 0;
 };
 
-struct Written {
-    std::chrono::system_clock::time_point when;
-    Packet bytes;
-};
+using Written = PcapPacket;
 
 class CaptureBuilder {
 public:
@@ -248,36 +243,8 @@ std::string captureBytes(std::span<const KeptTraceRecord> records) {
     for (const KeptTraceRecord& record : records)
         builder.add(record);
 
-    pcap_t* dead = pcap_open_dead(builder.exported() ? DLT_WIRESHARK_UPPER_PDU : DLT_IPV4, 65535);
-    if (dead == nullptr)
-        return {};
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    FILE* stream = open_memstream(&buffer, &size);
-    pcap_dumper_t* dumper = stream != nullptr ? pcap_dump_fopen(dead, stream) : nullptr;
-    if (dumper == nullptr) {
-        if (stream != nullptr)
-            std::fclose(stream);
-        std::free(buffer);
-        pcap_close(dead);
-        return {};
-    }
-    for (const Written& packet : builder.packets()) {
-        const auto since = packet.when.time_since_epoch();
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-        const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(since - seconds);
-        pcap_pkthdr header{};
-        header.ts.tv_sec = static_cast<time_t>(seconds.count());
-        header.ts.tv_usec = static_cast<suseconds_t>(micro.count());
-        header.caplen = static_cast<bpf_u_int32>(packet.bytes.size());
-        header.len = header.caplen;
-        pcap_dump(reinterpret_cast<u_char*>(dumper), &header, packet.bytes.data());
-    }
-    pcap_dump_close(dumper); // closes the stream, which completes the buffer
-    pcap_close(dead);
-    std::string bytes(buffer != nullptr ? buffer : "", size);
-    std::free(buffer);
-    return bytes;
+    return pcapFileBytes(builder.exported() ? PcapLinkType::ExportedPdu : PcapLinkType::Ipv4,
+                         builder.packets());
 }
 
 std::string writeCaptureFile(const std::string& path, std::span<const KeptTraceRecord> records) {

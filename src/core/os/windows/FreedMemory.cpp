@@ -1,0 +1,11 @@
+#include "os/FreedMemory.h"
+
+#include <windows.h>
+
+namespace korvan::os {
+
+void returnFreedMemory() {
+    HeapCompact(GetProcessHeap(), 0);
+}
+
+} // namespace korvan::os
