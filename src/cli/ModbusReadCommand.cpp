@@ -11,6 +11,7 @@
 #include "mapping/RegisterMapTable.h"
 #include "model/CProductTarn.h"
 #include "plc/PlcScanner.h"
+#include "plc/PlcTrend.h"
 
 #include <charconv>
 #include <condition_variable>
@@ -31,21 +32,6 @@ int countOption(const CommandArguments& arguments, const std::string& option, in
         throw UsageError{"'" + *text + "' is not a number for " + option + " (at least " +
                          std::to_string(least) + ")"};
     return value;
-}
-
-// Local time with milliseconds: scans a fraction of a second apart stay apart.
-std::string timeStamp() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(millis));
-    return text;
 }
 
 std::string registersText(const RegisterMapValue& value) {
@@ -132,7 +118,7 @@ int runModbusRead(CliContext& context) {
                 break;
         }
         const PlcScanOutcome outcome = scanner.scan(*client);
-        const std::string stamp = timeStamp();
+        const std::string stamp = millisecondTimeText(std::chrono::system_clock::now());
         if (!outcome.last.ok()) {
             context.note(outcome.last.text);
             (outcome.last.status == os::ModbusStatus::Exception ? refused : timedOut) = true;

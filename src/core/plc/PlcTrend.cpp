@@ -1,5 +1,7 @@
 #include "plc/PlcTrend.h"
 
+#include "os/Clock.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -17,19 +19,6 @@ std::string csvCell(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string localTimeText(PlcTrend::Clock::time_point time) {
-    const std::time_t seconds = PlcTrend::Clock::to_time_t(time);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(millis));
-    return text;
-}
-
 // Round trips a float's value: nine significant digits.
 std::string numberText(double value) {
     char text[40];
@@ -41,6 +30,18 @@ const std::deque<PlcTrend::Sample> noSamples;
 const std::string noTag;
 
 } // namespace
+
+std::string millisecondTimeText(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
+    const std::tm local = os::localTimeOf(seconds);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(millis));
+    return text;
+}
 
 void PlcTrend::follow(std::size_t index, std::string tag, std::string unit) {
     Series& series = series_[index];
@@ -104,8 +105,8 @@ std::string PlcTrend::csvText() const {
     std::string text = "Time,Tag,Value,Unit\r\n";
     for (const Row& row : rows) {
         const Series& series = series_.at(row.index);
-        text += localTimeText(row.time) + "," + csvCell(series.tag) + "," + numberText(row.value) + "," +
-                csvCell(series.unit) + "\r\n";
+        text += millisecondTimeText(row.time) + "," + csvCell(series.tag) + "," + numberText(row.value) +
+                "," + csvCell(series.unit) + "\r\n";
     }
     return text;
 }

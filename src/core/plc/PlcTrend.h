@@ -8,6 +8,10 @@
 
 namespace korvan {
 
+// "2026-12-13 10:42:18.250": a moment in local time to the millisecond, so that readings a
+// fraction of a second apart stay apart.
+[[nodiscard]] std::string millisecondTimeText(std::chrono::system_clock::time_point time);
+
 // The numbers of the selected values over the last minutes, for a trend and its export. Samples
 // older than the window are dropped as new ones come, so memory stays bounded however long
 // the view runs.
