@@ -5,12 +5,6 @@
 
 namespace korvan::os {
 
-std::tm localTimeOf(std::time_t moment) {
-    std::tm local{};
-    ::localtime_r(&moment, &local);
-    return local;
-}
-
 std::string localDateTimeText() {
     const std::time_t now = std::time(nullptr);
     const std::tm local = localTimeOf(now);
