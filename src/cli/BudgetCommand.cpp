@@ -4,6 +4,7 @@
 #include "ProjectLoading.h"
 #include "StderrPrompt.h"
 #include "app/AppState.h"
+#include "mapping/CatalogueLengths.h"
 #include "mapping/PollBudget.h"
 #include "model/CProductTarn.h"
 
@@ -74,6 +75,8 @@ int runBudget(CliContext& context) {
     for (const ChannelBudget& budget : PollBudget::ofProduct(product))
         rows.push_back(budgetRow(budget));
     printTable(rows, context.out);
+    for (const std::string& warning : receiveLengthWarnings(product))
+        context.err << "korvanctl: warning: " << warning << '\n';
     return ExitOk;
 }
 

@@ -32,21 +32,28 @@ constexpr std::array commands{
                  "(Fieldbus), each channel, its devices (Node) and their commands, every parameter\n"
                  "as \"name = value\". The model is taken from FILE unless --model is given.\n",
                  runShow},
-    CommandEntry{"check", CommandGroup::Project, "FILE",
+    CommandEntry{"check", CommandGroup::Project, "FILE [--strict]",
                  "check every parameter and look for overlapping memory addresses",
                  "Checks every device's parameters as a download does, then the memory mapping:\n"
                  "no two commands may use the same send or receive memory. Exits 0 when the\n"
                  "project can be downloaded, 11 on overlaps (each overlap is named), else with\n"
-                 "the result code of the first bad parameter. The model is taken from FILE unless\n"
-                 "--model is given.\n",
+                 "the result code of the first bad parameter. A polled Basic command that\n"
+                 "receives 0 bytes, or a length other than its reply's, is warned about.\n"
+                 "  --strict   exit 11 for those warnings too\n"
+                 "The model is taken from FILE unless --model is given.\n",
                  runCheck},
-    CommandEntry{"automap", CommandGroup::Project, "FILE [--align] [-o OUT]",
+    CommandEntry{"automap", CommandGroup::Project, "FILE [--align | --plc [--cdab]] [-o OUT]",
                  "lay the memory and register addresses out without overlaps",
                  "Lays the memory and Modbus register addresses of every command out one after\n"
                  "the other, as Auto Mapping in the desktop program does.\n"
                  "  --align   start every command's send and receive data, and every Advanced\n"
                  "            segment longer than one byte, on an even address (a register\n"
                  "            boundary), as Auto Mapping (register aligned) does\n"
+                 "  --plc     PLC Layout first: every Basic command whose values of several\n"
+                 "            bytes would straddle registers becomes Advanced, one segment per\n"
+                 "            value, the 4-byte values first in ABCD order, then unit codes and\n"
+                 "            status bytes; then the register-aligned mapping\n"
+                 "  --cdab    with --plc: 4-byte values word-swapped (CDAB)\n"
                  "  -o OUT    write the result to OUT (default: rewrite FILE itself)\n"
                  "The model is taken from FILE unless --model is given.\n",
                  runAutomap},
@@ -64,7 +71,9 @@ constexpr std::array commands{
                  "type and byte order in the registers. Registers 0-1499 (memory 0-2999) are read\n"
                  "by the PLC, registers 1500-2499 (memory 3000-4999) written by it. Warnings (values\n"
                  "that start on an odd address, registers shared by two commands, overlaps,\n"
-                 "segments a download cannot carry) go to standard error; they do not fail it.\n"
+                 "segments a download cannot carry, commands that receive 0 bytes or not their\n"
+                 "reply's length) go to standard error; they do not fail it. The PLC Address\n"
+                 "column gives the first register as 40001 + n (and 30001 + n for reading).\n"
                  "  --registers   one row per used register with what each of its bytes holds\n"
                  "  -o OUT        write CSV (OUT.csv) or JSON (OUT.json) instead of the table\n"
                  "The model is taken from FILE unless --model is given.\n",
@@ -77,7 +86,9 @@ constexpr std::array commands{
                  "Response Timeout and Maximum Repetitions), how long a silent device's data are\n"
                  "held before they are cleared, and the flags: a Delay Between Polls shorter than\n"
                  "a transaction takes on the HART line (1200 bit/s), a command that is not polled,\n"
-                 "polling switched off. The model is taken from FILE unless --model is given.\n",
+                 "polling switched off. Commands that receive 0 bytes, or not their reply's\n"
+                 "length, are warned about on standard error. The model is taken from FILE\n"
+                 "unless --model is given.\n",
                  runBudget},
     CommandEntry{"diff", CommandGroup::Project, "A.xml B.xml",
                  "the values two project files would configure differently",

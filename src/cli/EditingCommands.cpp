@@ -9,8 +9,10 @@
 #include "link/DownloadRanges.h"
 #include "link/LinkMessages.h"
 #include "mapping/AutoMapping.h"
+#include "mapping/CatalogueLengths.h"
 #include "mapping/ConflictCheck.h"
 #include "mapping/MappingOverlaps.h"
+#include "mapping/PlcLayout.h"
 #include "model/CHartbus.h"
 #include "model/COrlaNode.h"
 #include "model/CProductTarn.h"
@@ -52,7 +54,7 @@ void noteMappingOverlaps(const CliContext& context, const CProductTarn& product)
 }
 
 int runCheck(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {}, {});
+    const CommandArguments arguments(context.invocation.arguments, {}, {"--strict"});
     arguments.expectPositional(1, "FILE");
     const std::string& path = arguments.positional()[0];
     AppState state;
@@ -61,6 +63,11 @@ int runCheck(CliContext& context) {
         return ExitBadProject;
     if (const ResultCode code = validateNodes(context, product, path); !succeeded(code))
         return static_cast<int>(code);
+    // Commands that hand the PLC nothing, or not their whole reply: warned about, and a
+    // failure only when asked for, so that scripts relying on the exit status keep working.
+    const std::vector<std::string> lengthWarnings = receiveLengthWarnings(product);
+    for (const std::string& warning : lengthWarnings)
+        context.note("warning: " + warning);
     if (hasMappingConflict(product)) {
         context.prompt.message(link_text::mappingConflicts);
         noteMappingOverlaps(context, product);
@@ -71,11 +78,13 @@ int runCheck(CliContext& context) {
         context.prompt.message(*unsendable);
         return toInt(ResultCode::OutOfRange);
     }
+    if (arguments.flag("--strict") && !lengthWarnings.empty())
+        return ExitMappingConflict;
     return ExitOk;
 }
 
 int runAutomap(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {"-o"}, {"--align"});
+    const CommandArguments arguments(context.invocation.arguments, {"-o"}, {"--align", "--plc", "--cdab"});
     arguments.expectPositional(1, "FILE");
     const std::string& input = arguments.positional()[0];
     const std::string output = arguments.value("-o").value_or(input);
@@ -84,6 +93,16 @@ int runAutomap(CliContext& context) {
     if (!openProjectFile(context, state, product, input))
         return ExitBadProject;
     context.prompt.setAnswer(Answer::Yes);
+    if (arguments.flag("--plc")) {
+        const PlcLayoutReport report = plcLayout(
+            product, {}, arguments.flag("--cdab") ? FloatWordOrder::Cdab : FloatWordOrder::Abcd, context.prompt);
+        context.prompt.message(plcLayoutSummary(report));
+        return saveProjectFile(context, product, output);
+    }
+    if (arguments.flag("--cdab")) {
+        context.note("--cdab goes with --plc");
+        return ExitUsage;
+    }
     static_cast<void>(
         autoMapAddresses(product, context.prompt,
                          arguments.flag("--align") ? MappingLayout::RegisterAligned : MappingLayout::Packed));

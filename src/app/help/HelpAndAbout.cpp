@@ -12,14 +12,14 @@ QString helpContentPath() {
     return QString::fromStdString(programFile("Korvan.html"));
 }
 
-HelpWindow* openHelpContent(QWidget* parent, Prompt& prompt, const QString& path) {
+HelpWindow* openHelpContent(QWidget* parent, Prompt& prompt, const QString& path, const QString& section) {
     HelpWindow* window =
         parent ? parent->findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     const bool made = window == nullptr;
     if (made)
         window = new HelpWindow(parent);
     // Read again each time: a page put back or updated beside the program shows.
-    if (!window->openPage(path, prompt)) {
+    if (!window->openPage(path, prompt, section)) {
         if (made)
             delete window;
         return nullptr;

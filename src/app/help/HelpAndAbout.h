@@ -17,7 +17,9 @@ class HelpWindow;
 // message naming the file, and no window opens; the answer is then null.
 // The help page beside the program, "Korvan.html".
 [[nodiscard]] QString helpContentPath();
-HelpWindow* openHelpContent(QWidget* parent, Prompt& prompt, const QString& path = helpContentPath());
+// With `section`, the page opens at the section with that anchor.
+HelpWindow* openHelpContent(QWidget* parent, Prompt& prompt, const QString& path = helpContentPath(),
+                            const QString& section = QString());
 
 // Help / About: the about box with the maker's picture.
 void showAboutBox(QWidget* parent);

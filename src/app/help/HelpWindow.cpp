@@ -95,7 +95,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(900, 700);
 }
 
-bool HelpWindow::openPage(const QString& path, Prompt& prompt) {
+bool HelpWindow::openPage(const QString& path, Prompt& prompt, const QString& section) {
     const QFileInfo page(path);
     if (!page.isFile() || !page.isReadable()) {
         prompt.message(QStringLiteral("The help page \"%1\" is missing or cannot be read.")
@@ -103,7 +103,10 @@ bool HelpWindow::openPage(const QString& path, Prompt& prompt) {
                            .toStdString());
         return false;
     }
-    browser_->setSource(QUrl::fromLocalFile(page.absoluteFilePath()));
+    QUrl url = QUrl::fromLocalFile(page.absoluteFilePath());
+    if (!section.isEmpty())
+        url.setFragment(section);
+    browser_->setSource(url);
     return true;
 }
 

@@ -23,7 +23,8 @@ public:
     explicit HelpWindow(QWidget* parent = nullptr);
 
     // Shows the page, or says which file is missing and leaves the window as it was.
-    bool openPage(const QString& path, Prompt& prompt);
+    // With `section`, at the section with that anchor.
+    bool openPage(const QString& path, Prompt& prompt, const QString& section = QString());
     // The next (or, backward, the previous) place the search field's text is found, wrapping
     // round the page; false when the page does not hold it.
     bool findText(bool backward = false);

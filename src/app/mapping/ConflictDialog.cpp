@@ -1,5 +1,6 @@
 #include "mapping/ConflictDialog.h"
 
+#include "mapping/CatalogueLengths.h"
 #include "mapping/ConflictDetection.h"
 #include "mapping/ConflictTreeView.h"
 #include "mapping/UsageMapModel.h"
@@ -77,7 +78,7 @@ QWidget* legend() {
 
 ConflictDialog::ConflictDialog(CProductTarn& product, QWidget* parent)
     : QDialog(parent), detection_(std::make_unique<ConflictDetection>(product)),
-      overlaps_(findMappingOverlaps(product, OverlapsListed)) {
+      overlaps_(findMappingOverlaps(product, OverlapsListed)), lengthWarnings_(receiveLengthWarnings(product)) {
     setWindowTitle(QStringLiteral("Conflict Detection"));
     setModal(true);
 
@@ -122,7 +123,30 @@ QWidget* ConflictDialog::buildGrids() {
     }
     column->addWidget(legend());
     column->addWidget(buildOverlapList());
+    column->addWidget(buildLengthWarnings());
     return grids;
+}
+
+QWidget* ConflictDialog::buildLengthWarnings() {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 4, 0, 0);
+    auto* caption = new QLabel(QStringLiteral("Receive lengths to look at:"));
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("Receive length warnings"));
+    list->setAccessibleName(QStringLiteral("Receive length warnings"));
+    for (const std::string& warning : lengthWarnings_) {
+        auto* item = new QListWidgetItem(QString::fromStdString(warning), list);
+        item->setToolTip(item->text());
+    }
+    caption->setBuddy(list);
+    const int rowHeight = list->fontMetrics().height() + 4;
+    list->setFixedHeight(OverlapRowsShown * rowHeight + 2 * list->frameWidth() +
+                         list->horizontalScrollBar()->sizeHint().height());
+    column->addWidget(caption);
+    column->addWidget(list);
+    box->setVisible(!lengthWarnings_.empty());
+    return box;
 }
 
 QWidget* ConflictDialog::buildOverlapList() {

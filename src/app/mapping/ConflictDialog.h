@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QListWidget;
 class QModelIndex;
@@ -45,6 +47,8 @@ private:
     [[nodiscard]] QWidget* buildGrids();
     [[nodiscard]] QTableView* buildGrid(UsageGrid grid);
     [[nodiscard]] QWidget* buildOverlapList();
+    // Polled commands that receive 0 bytes, or not their reply's length; hidden when none.
+    [[nodiscard]] QWidget* buildLengthWarnings();
 
     std::unique_ptr<ConflictDetection> detection_;
     ProjectTreeModel* treeModel_ = nullptr;
@@ -53,6 +57,7 @@ private:
     std::array<QTableView*, 2> grids_{};
     QListWidget* overlapList_ = nullptr;
     MappingOverlaps overlaps_;
+    std::vector<std::string> lengthWarnings_;
     int preferredGridHeight_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "gateway/CDlgVerifyResult.h"
 #include "gateway/LinkTracePane.h"
 #include "help/HelpAndAbout.h"
+#include "help/HelpKey.h"
 #include "help/NewsPane.h"
 #include "mapping/AutoMapping.h"
 #include "mapping/CommandSelectionDialog.h"
@@ -22,6 +23,7 @@
 #include "network/CEthernetConfig.h"
 #include "network/CSearch.h"
 #include "os/ExchangeRecorder.h"
+#include "mapping/PlcLayoutDialog.h"
 #include "project/ParameterGridView.h"
 #include "project/ProjectTreePane.h"
 #include "shell/ActionController.h"
@@ -105,6 +107,7 @@ CMainFrame::CMainFrame(Session& session, QSettings& settings, QWidget* parent)
     refreshRecentFiles();
     placeOnScreen();
     controller_->refresh();
+    new HelpKey(this, session_.prompt());
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -330,6 +333,8 @@ void CMainFrame::connectCommands() {
     connect(actions_.autoMapping, &QAction::triggered, this, &CMainFrame::autoMapping);
     connect(actions_.autoMappingAligned, &QAction::triggered, this, &CMainFrame::autoMappingAligned);
     connect(actions_.conflictDetect, &QAction::triggered, this, &CMainFrame::conflictDetect);
+    connect(actions_.plcLayout, &QAction::triggered, this, &CMainFrame::plcLayout);
+    connect(actions_.lengthsFromCatalogue, &QAction::triggered, this, &CMainFrame::lengthsFromCatalogue);
     connect(actions_.exportExcel, &QAction::triggered, this, &CMainFrame::exportExcel);
     connect(actions_.selectMode, &QAction::triggered, this, &CMainFrame::selectMode);
     connect(actions_.showMemory, &QAction::triggered, this, &CMainFrame::showMemory);
@@ -428,6 +433,10 @@ void CMainFrame::refreshHistoryActions() {
     actions_.redo->setText(QString::fromStdString(history.redoText()));
     actions_.undo->setEnabled(history.canUndo());
     actions_.redo->setEnabled(history.canRedo());
+    const std::optional<TreeTag>& selection = session_.tree.selection();
+    actions_.lengthsFromCatalogue->setEnabled(
+        selection && (selection->kind == TreeItemKind::Command || selection->kind == TreeItemKind::Node ||
+                      selection->kind == TreeItemKind::Channel));
 }
 
 void CMainFrame::selectMode() {
@@ -447,6 +456,28 @@ void CMainFrame::autoMapping() {
 void CMainFrame::autoMappingAligned() {
     treePane_->selectFirstItem();
     session_.document.autoMapping(true);
+    controller_->refresh();
+}
+
+void CMainFrame::plcLayout() {
+    const std::optional<TreeTag> selection = session_.tree.selection();
+    const bool all = !selection || selection->kind == TreeItemKind::NetworkBus;
+    PlcLayoutDialog dialog(all ? QStringLiteral("all commands")
+                               : QStringLiteral("the commands of %1")
+                                     .arg(QString::fromStdString(session_.tree.selectedLabel())),
+                           this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    treePane_->selectFirstItem();
+    static_cast<void>(session_.document.plcLayout(selection, dialog.order()));
+    controller_->refresh();
+}
+
+void CMainFrame::lengthsFromCatalogue() {
+    const std::optional<TreeTag> selection = session_.tree.selection();
+    gridView_->clear();
+    static_cast<void>(session_.document.lengthsFromCatalogue(selection));
+    treePane_->showTag(selection);
     controller_->refresh();
 }
 

@@ -124,6 +124,8 @@ private:
     void autoMapping();
     void autoMappingAligned();
     void conflictDetect();
+    void plcLayout();
+    void lengthsFromCatalogue();
     void exportExcel();
     void upload();
     void download();

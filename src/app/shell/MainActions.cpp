@@ -56,6 +56,10 @@ MainActions createMainActions(QObject* parent) {
     a.deleteCommand =
         makeAction(parent, {"Delete Command(&L)", "", "delete-command", "Del Cmd", "Delete Command"});
 
+    a.lengthsFromCatalogue = makeAction(
+        parent, {"Lengths from Catalogue", "", "", "", "Set the selected commands' data lengths from their replies"});
+    a.plcLayout = makeAction(parent, {"PLC Layout…", "", "", "", "Lay every value out on whole Modbus registers"});
+
     a.serialSetting = makeAction(parent, {"Serial setting(&P)", "", "", "", ""});
     a.ethernetConfig = makeAction(parent, {"Ethernet Config(&C)", "", "", "", ""});
     a.upload = makeAction(parent, {"Upload(&U)", "Ctrl+U", "upload", "Upload", "Upload Configuration"});
@@ -96,7 +100,7 @@ QList<QAction*> MainActions::fileMenu() const {
 }
 
 QList<QAction*> MainActions::editMenu() const {
-    return {addNode, deleteNode, addCommand, deleteCommand};
+    return {addNode, deleteNode, addCommand, deleteCommand, lengthsFromCatalogue, plcLayout};
 }
 
 QList<QAction*> MainActions::toolMenu() const {

@@ -28,6 +28,8 @@ struct MainActions {
     QAction* pasteNode = nullptr;
     QAction* addCommand = nullptr;
     QAction* deleteCommand = nullptr;
+    QAction* lengthsFromCatalogue = nullptr;
+    QAction* plcLayout = nullptr;
 
     QAction* serialSetting = nullptr;
     QAction* ethernetConfig = nullptr;

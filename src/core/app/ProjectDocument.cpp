@@ -6,6 +6,10 @@
 #include "app/StartSequence.h"
 #include "base/Prompt.h"
 #include "mapping/AutoMapping.h"
+#include "mapping/CatalogueLengths.h"
+#include "mapping/MappingCollector.h"
+#include "model/CHartbus.h"
+#include "model/COrlaNode.h"
 #include "model/CProductTarn.h"
 #include "os/FileSystem.h"
 #include "projectfile/ProjectFile.h"
@@ -102,6 +106,52 @@ bool ProjectDocument::autoMapping(bool registerAligned) {
     history_.commit(std::move(edit), registerAligned ? "Auto Mapping (register aligned)" : "Auto Mapping",
                     TreeTag{TreeItemKind::NetworkBus, &product_.networkBus()});
     return ran;
+}
+
+std::vector<COrlaCommand*> ProjectDocument::commandsUnder(const std::optional<TreeTag>& selection) const {
+    std::vector<COrlaCommand*> commands;
+    const auto addNode = [&commands](const COrlaNode& node) {
+        for (COrlaCommand* command : node.commands())
+            if (command != nullptr)
+                commands.push_back(command);
+    };
+    if (selection && selection->kind == TreeItemKind::Command && selection->command != nullptr) {
+        commands.push_back(selection->command);
+    } else if (selection && selection->kind == TreeItemKind::Node && selection->node != nullptr) {
+        addNode(*selection->node);
+    } else if (selection && selection->kind == TreeItemKind::Channel && selection->channel != nullptr) {
+        for (const COrlaNode* node : selection->channel->currentNodes())
+            if (node != nullptr)
+                addNode(*node);
+    } else {
+        forEachMappedCommand(product_, [&commands](const CHartbus&, const COrlaNode&, const COrlaCommand& command) {
+            commands.push_back(const_cast<COrlaCommand*>(&command));
+        });
+    }
+    return commands;
+}
+
+PlcLayoutReport ProjectDocument::plcLayout(const std::optional<TreeTag>& selection, FloatWordOrder order) {
+    const TreeTag fieldbus{TreeItemKind::NetworkBus, &product_.networkBus()};
+    ProjectHistory::Edit edit = history_.begin(selection.value_or(fieldbus));
+    edit.capture().addEverything();
+    const PlcLayoutReport report = korvan::plcLayout(product_, commandsUnder(selection), order, prompt_);
+    history_.commit(std::move(edit), "PLC Layout", fieldbus);
+    prompt_.message(plcLayoutSummary(report));
+    return report;
+}
+
+bool ProjectDocument::lengthsFromCatalogue(const std::optional<TreeTag>& selection) {
+    if (!selection || (selection->kind != TreeItemKind::Command && selection->kind != TreeItemKind::Node &&
+                       selection->kind != TreeItemKind::Channel))
+        return false;
+    ProjectHistory::Edit edit = history_.begin(selection);
+    edit.capture().addEverything();
+    bool changed = false;
+    for (COrlaCommand* command : commandsUnder(selection))
+        changed = applyCatalogueLengths(*command) || changed;
+    history_.commit(std::move(edit), "Lengths from Catalogue", selection);
+    return changed;
 }
 
 bool ProjectDocument::openProject(const std::string& path) {

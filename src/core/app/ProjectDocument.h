@@ -2,11 +2,16 @@
 
 #include "app/ProjectHistory.h"
 #include "hart/AdvancedSelectionTable.h"
+#include "mapping/PlcLayout.h"
+#include "model/TreeTag.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace korvan {
 
+class COrlaCommand;
 class CProductTarn;
 class Prompt;
 struct AppState;
@@ -38,6 +43,15 @@ public:
     void uploadReplacedProject();
     // Auto Mapping as one step of the history; the register-aligned variant is its own step.
     bool autoMapping(bool registerAligned = false);
+    // PLC Layout over the commands under the selection (all of them with none, or with the
+    // network side selected) as one step of the history; the report follows as a message.
+    PlcLayoutReport plcLayout(const std::optional<TreeTag>& selection, FloatWordOrder order);
+    // Lengths from Catalogue over the commands under a selected command, node or channel, as
+    // one step; false when nothing changed.
+    bool lengthsFromCatalogue(const std::optional<TreeTag>& selection);
+    // The commands under a tree item in tree order: a command itself, a node's, a channel's
+    // (its current network mode); every mapped command for the network side or nothing.
+    [[nodiscard]] std::vector<COrlaCommand*> commandsUnder(const std::optional<TreeTag>& selection) const;
     // A failed save shows why and leaves the project dirty.
     bool saveProject(const std::string& path);
     // File / Save: the current path, or a name asked for when there is none.

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/EnableFlags.h"
 #include "base/Prompt.h"
+#include "mapping/CatalogueLengths.h"
 #include "mapping/CommandSelection.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
@@ -164,7 +165,8 @@ bool ProjectTreeEditor::addCommand(const CommandChooser& chooser) {
     if (chosen) {
         for (unsigned number = 0; number < chosen->size(); ++number)
             if ((*chosen)[number])
-                node->addHartCommand(product_.registries(), number);
+                if (COrlaCommand* command = node->addHartCommand(product_.registries(), number))
+                    static_cast<void>(applyCatalogueLengths(*command));
         channel->renumberChannelCommands();
     }
     selectQuietly(channelTag(channel));

@@ -3,6 +3,7 @@
 #include "base/Decimal.h"
 #include "hart/HartCommandCatalogue.h"
 #include "link/DownloadRanges.h"
+#include "mapping/CatalogueLengths.h"
 #include "mapping/MappingCollector.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
@@ -362,12 +363,21 @@ private:
         fields_.push_back(ref);
     }
 
-    // A float's unit code is the one-byte units field just before it in the reply.
+    // A float's unit code is the one-byte units field just before it in the reply; the loop
+    // current is in milliamperes and the percent of range in percent whatever the units.
     void linkUnits() {
         const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
         for (std::size_t v = first_; v < values_.size(); ++v) {
             RegisterMapValue& value = values_[v];
             const std::optional<FieldRef>& field = fields_[v];
+            if (value.dataType == "IEEE 754 float" && contains(value.field, "Loop Current")) {
+                value.unit = "mA";
+                continue;
+            }
+            if (value.dataType == "IEEE 754 float" && contains(value.field, "Percent of Range")) {
+                value.unit = "%";
+                continue;
+            }
             if (value.dataType != "IEEE 754 float" || !field || field->index < 1)
                 continue;
             const int unitIndex = field->index - 1;
@@ -428,7 +438,10 @@ RegisterMap buildRegisterMap(const CProductTarn& product) {
                          [&](const CHartbus& channel, const COrlaNode& node, const COrlaCommand& command) {
                              builder.addCommand(channel, node, command);
                          });
-    return builder.finish();
+    RegisterMap map = builder.finish();
+    for (std::string& warning : receiveLengthWarnings(product))
+        map.warnings.push_back(std::move(warning));
+    return map;
 }
 
 } // namespace korvan

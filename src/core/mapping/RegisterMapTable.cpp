@@ -22,7 +22,10 @@ std::string joinUses(const RegisterMap& map, std::span<const RegisterByteUse> us
     return text.empty() ? "-" : text;
 }
 
-constexpr std::size_t valueColumns = 13;
+constexpr std::size_t valueColumns = 14;
+
+// The largest register the five- and six-digit PLC address forms reach.
+constexpr int lastPlcRegister = 65535;
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
@@ -66,6 +69,21 @@ std::optional<double> leadingNumber(std::string_view cell) {
 
 } // namespace
 
+std::string plcAddress(const RegisterMapValue& value) {
+    const int n = value.firstRegister;
+    if (value.length <= 0 || n < 0 || n > lastPlcRegister)
+        return "-";
+    // Five digits while they suffice (40001-49999), else the six-digit form (400001-465536).
+    const auto form = [n](int kind) {
+        return std::to_string(n <= 9998 ? kind * 10000 + 1 + n : kind * 100000 + 1 + n);
+    };
+    // The PLC writes send memory through holding registers only; it reads receive memory with
+    // function code 3 or 4, which the gateway both answer.
+    if (value.memory == RegisterMapValue::Memory::Send)
+        return form(4);
+    return form(4) + " (" + form(3) + ")";
+}
+
 std::vector<ValueAge> valueAges(const RegisterMap& map, const std::vector<ChannelBudget>& budgets) {
     std::vector<ValueAge> ages;
     ages.reserve(map.values.size());
@@ -89,7 +107,7 @@ std::vector<ValueAge> valueAges(const RegisterMap& map, const std::vector<Channe
 
 std::vector<std::string> valueHeader(bool withAge) {
     std::vector<std::string> header{"Channel", "Node",     "Command",   "Name", "Field", "Bytes", "Memory",
-                                    "Length",  "Register", "Registers", "Type", "Order", "Unit"};
+                                    "Length",  "Register", "Registers", "Type", "Order", "Unit", "PLC Address"};
     if (withAge)
         header.emplace_back("Worst age");
     return header;
@@ -123,6 +141,8 @@ std::string valueCell(const RegisterMapValue& value, std::size_t column, const V
         return value.byteOrder;
     case 12:
         return value.unit;
+    case 13:
+        return plcAddress(value);
     case valueColumns:
         return age != nullptr ? age->text : std::string();
     default:

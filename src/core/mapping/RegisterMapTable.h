@@ -40,6 +40,10 @@ struct MapTable {
 // The columns of the raw view, and one cell of a register's row.
 [[nodiscard]] std::vector<std::string> registerHeader();
 [[nodiscard]] std::string registerCell(const RegisterMap& map, const RegisterMapRow& row, std::size_t column);
+// The value's first register as PLC programmers address it: holding register 40001 + n,
+// and for receive memory the input-register form 30001 + n in parentheses ("40011 (30011)");
+// "-" for a register no such address reaches.
+[[nodiscard]] std::string plcAddress(const RegisterMapValue& value);
 // The columns that hold whole numbers.
 [[nodiscard]] std::vector<std::size_t> valueNumberColumns();
 [[nodiscard]] std::vector<std::size_t> registerNumberColumns();

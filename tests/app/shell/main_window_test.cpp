@@ -84,7 +84,7 @@ private Q_SLOTS:
                               "Recent Files", "-", "Exit(&X)"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("Edit(&E)"))),
                  (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Add Node(&I)", "Delete Node(&S)",
-                              "Add Command(&A)", "Delete Command(&L)"}));
+                              "Add Command(&A)", "Delete Command(&L)", "Lengths from Catalogue", "PLC Layout…"}));
         // The Tool entries run straight through, without separators.
         QCOMPARE(
             entries(menuTitled(window, QStringLiteral("Tool(&T)"))),

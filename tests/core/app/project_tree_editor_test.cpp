@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "app/ProjectTreeEditor.h"
+#include "hart/HartCommandCatalogue.h"
 #include "mapping/CommandSelection.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
@@ -10,7 +11,9 @@
 #include "model/ProjectTreeItem.h"
 #include "support/ScriptedPrompt.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace korvan {
 namespace {
@@ -153,6 +156,56 @@ TEST_F(ProjectTreeEditorTest, AddCommandAddsTheChosenNumbersAscendingAndSelectsT
     EXPECT_FALSE(editor.addCommand([](CommandSelection&) { return std::optional<std::array<bool, 255>>{}; }));
     EXPECT_EQ(node->commands().size(), 3u);
     EXPECT_EQ(state.projectDirty, 1); // set whether or not the dialog was confirmed
+}
+
+// Every command the catalogue lays a reply out for, added through the selection dialog, gets
+// the reply's data bytes as its receive length and its request's as its send length; the PLC
+// has data from the first download without anyone counting bytes.
+TEST_F(ProjectTreeEditorTest, AddedCommandsGetTheirLengthsFromTheCatalogue) {
+    const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
+    // Request lengths as the HART command tables give them, for a few that carry requests.
+    const std::map<unsigned, int> requests{{6, 2}, {9, 8}, {17, 24}, {18, 21}, {22, 32}, {33, 4},
+                                           {35, 9}, {53, 2}, {79, 8}, {113, 13}};
+    int described = 0;
+    for (unsigned number = 0; number < 255; ++number) {
+        if (catalogue.fieldCount(static_cast<int>(number)) == 0)
+            continue;
+        ++described;
+        SCOPED_TRACE("Command ID" + std::to_string(number));
+        channel(0)->setMode(MultiDropMode);
+        COrlaNode* node = channel(0)->addNode();
+        selectNode(0, node);
+        ASSERT_TRUE(editor.addCommand([&](CommandSelection& selection) {
+            selection.moveRight(static_cast<int>(number), prompt);
+            return std::optional(selection.chosen());
+        }));
+        ASSERT_EQ(node->commands().size(), 1u);
+        const COrlaCommand& command = *node->commandAt(0);
+        int replyBytes = 0;
+        for (const HartFieldInfo& field : catalogue.fields(static_cast<int>(number)))
+            replyBytes = std::max(replyBytes, field.startByte + field.length);
+        EXPECT_EQ(command.itemIntValue(ReceiveLengthBytes), std::min(replyBytes, 255));
+        EXPECT_EQ(command.itemIntValue(ReceiveLengthWords), (std::min(replyBytes, 255) + 1) / 2);
+        if (carriesNoRequestData(number))
+            EXPECT_EQ(command.itemIntValue(SendLengthBytes), 0);
+        else if (const auto request = requests.find(number); request != requests.end())
+            EXPECT_EQ(command.itemIntValue(SendLengthBytes), request->second);
+        EXPECT_EQ(command.itemIntValue(SendLengthWords), (command.itemIntValue(SendLengthBytes) + 1) / 2);
+        channel(0)->removeNode(node);
+    }
+    EXPECT_EQ(described, 67);
+}
+
+// A command the catalogue does not describe keeps the default lengths.
+TEST_F(ProjectTreeEditorTest, AnUndescribedCommandKeepsItsZeroLengths) {
+    COrlaNode* node = channel(0)->addNode();
+    selectNode(0, node);
+    ASSERT_TRUE(editor.addCommand([&](CommandSelection& selection) {
+        selection.moveRight(200, prompt);
+        return std::optional(selection.chosen());
+    }));
+    EXPECT_EQ(node->commandAt(0)->itemIntValue(ReceiveLengthBytes), 0);
+    EXPECT_EQ(node->commandAt(0)->itemIntValue(SendLengthBytes), 0);
 }
 
 TEST_F(ProjectTreeEditorTest, CopyAndPasteRecreateTheNodeWithItsCommandsAndSegments) {

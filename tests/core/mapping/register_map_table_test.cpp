@@ -69,8 +69,9 @@ TEST_F(RegisterMapTableTest, EveryValueGetsItsWorstAgeOrTheReasonItHasNone) {
 
     const MapTable plain = valueTable(map);
     const MapTable aged = valueTable(map, &ages);
-    EXPECT_EQ(plain.header.size(), 13u);
-    ASSERT_EQ(aged.header.size(), 14u);
+    EXPECT_EQ(plain.header.size(), 14u);
+    EXPECT_EQ(plain.header.back(), "PLC Address");
+    ASSERT_EQ(aged.header.size(), 15u);
     EXPECT_EQ(aged.header.back(), "Worst age");
     ASSERT_EQ(aged.rows.size(), map.values.size());
     EXPECT_EQ(aged.rows[0].back(), ages[0].text);
