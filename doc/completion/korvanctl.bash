@@ -142,9 +142,13 @@ _korvanctl() {
     local options="" takes_project=false
     case $command in
     new | upload) options="-o" ;;
-    show | check | budget) takes_project=true ;;
+    show | budget) takes_project=true ;;
+    check)
+        options="--strict"
+        takes_project=true
+        ;;
     automap)
-        options="-o --align"
+        options="-o --align --plc --cdab"
         takes_project=true
         ;;
     export)

@@ -9,7 +9,11 @@
 #include "projectfile/ProjectFile.h"
 #include "support/TempDir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <vector>
 
 namespace korvan {
 namespace {
@@ -106,6 +110,99 @@ TEST_F(KorvanctlMap, RefusesAnOutputThatIsNeitherCsvNorJson) {
     const auto refused = runKorvanctl({"map", project, "-o", folder.file("map.txt")});
     EXPECT_EQ(refused.exitStatus, 64);
     EXPECT_TRUE(contains(refused.err, "neither .csv nor .json")) << refused.err;
+}
+
+// The cells of the CSV map's rows by their header, for a map without quoted cells.
+std::vector<std::map<std::string, std::string>> csvRows(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<std::string> header;
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> cells;
+        std::stringstream cellStream(line);
+        for (std::string cell; std::getline(cellStream, cell, ',');)
+            cells.push_back(cell);
+        if (header.empty()) {
+            header = cells;
+            continue;
+        }
+        std::map<std::string, std::string> row;
+        for (std::size_t i = 0; i < cells.size() && i < header.size(); ++i)
+            row[header[i]] = cells[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The template's command 3 in Basic has its floats across registers; after
+// `automap --plc` the map warns of nothing and shows each float in two registers in ABCD
+// order (CDAB with --cdab), at a PLC address of 40001 + its register.
+TEST(KorvanctlPlcLayout, TheTemplatesFloatsLandOnTwoWholeRegistersEach) {
+    test::TempDir folder;
+    const std::string project = folder.file("t.xml");
+    ASSERT_EQ(runKorvanctl({"--model", "vela-1h-tcp", "new", "-o", project}).exitStatus, 0);
+    const auto before = runKorvanctl({"map", project});
+    EXPECT_TRUE(contains(before.err, "starts at the odd memory address")) << before.err;
+
+    for (const char* order : {"ABCD", "CDAB"}) {
+        SCOPED_TRACE(order);
+        const std::string laidOut = folder.file(std::string(order) + ".xml");
+        std::vector<std::string> arguments{"automap", "--plc", project, "-o", laidOut};
+        if (std::string(order) == "CDAB")
+            arguments.emplace_back("--cdab");
+        const auto run = runKorvanctl(arguments);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_TRUE(contains(run.err, "PLC Layout: 1 command laid out in segments")) << run.err;
+        const std::string csv = folder.file(std::string(order) + ".csv");
+        const auto map = runKorvanctl({"map", laidOut, "-o", csv});
+        ASSERT_EQ(map.exitStatus, 0) << map.err;
+        EXPECT_FALSE(contains(map.err, "warning")) << map.err;
+        int floats = 0;
+        for (const auto& row : csvRows(csv)) {
+            if (row.at("Type") != "IEEE 754 float")
+                continue;
+            ++floats;
+            EXPECT_EQ(row.at("Registers"), "2") << row.at("Field");
+            EXPECT_EQ(row.at("Order"), order) << row.at("Field");
+            const int reg = std::stoi(row.at("Register"));
+            EXPECT_EQ(std::stoi(row.at("Memory")), 2 * reg);
+            EXPECT_EQ(row.at("PLC Address"),
+                      std::to_string(40001 + reg) + " (" + std::to_string(30001 + reg) + ")");
+            if (row.at("Field") == "Primary Variable Loop Current")
+                EXPECT_EQ(row.at("Unit"), "mA");
+        }
+        EXPECT_EQ(floats, 5);
+    }
+    const auto lone = runKorvanctl({"automap", "--cdab", project});
+    EXPECT_EQ(lone.exitStatus, 64) << lone.err;
+}
+
+// A polled command that receives nothing is warned about by check, map and budget without
+// changing their exit status; check --strict fails with 11.
+TEST(KorvanctlReceiveLengths, ZeroLengthsAreWarnedAboutAndFailOnlyAStrictCheck) {
+    test::TempDir folder;
+    AppState state;
+    CProductTarn product;
+    startProduct(state, product, GatewayModel::Vela3hTcp);
+    COrlaNode* node = product.channel(0)->addNode();
+    node->addHartCommand(product.registries(), 48);
+    const std::string project = folder.file("p.xml");
+    ASSERT_TRUE(saveToFile(product, project).ok);
+    const std::string warning = "korvanctl: warning: Channel1 Node(0) Command ID48 receives 0 bytes: the PLC gets "
+                                "none of its data";
+    for (const char* command : {"check", "map", "budget"}) {
+        const auto run = runKorvanctl({command, project});
+        EXPECT_EQ(run.exitStatus, 0) << command << run.err;
+        EXPECT_TRUE(contains(run.err, warning)) << command << run.err;
+    }
+    EXPECT_EQ(runKorvanctl({"check", "--strict", project}).exitStatus, 11);
+    // PLC Layout lays the command out from its reply, and the strict check passes.
+    ASSERT_EQ(runKorvanctl({"automap", "--plc", project}).exitStatus, 0);
+    const auto strict = runKorvanctl({"check", "--strict", project});
+    EXPECT_EQ(strict.exitStatus, 0) << strict.err;
+    EXPECT_FALSE(contains(strict.err, "warning")) << strict.err;
 }
 
 } // namespace

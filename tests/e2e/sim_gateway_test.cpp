@@ -9,6 +9,7 @@
 #include "link/ConfigurationDownload.h"
 #include "link/SerialGatewayLink.h"
 #include "link/TcpGatewayLink.h"
+#include "mapping/PlcLayout.h"
 #include "mapping/RegisterMap.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
@@ -467,6 +468,64 @@ TEST(SimGatewayPolling, SilentDevicesAndRequestDataAreHandledAsTheGatewayDoes) {
     ASSERT_TRUE(heardData && silentData);
     EXPECT_EQ(Bytes(heardData->begin() + 2, heardData->begin() + 22), expected);
     EXPECT_EQ((*silentData)[0], 0x80);
+}
+
+// The template after PLC Layout: every float of command 3 sits in two whole registers in ABCD
+// order, and a PLC reading those two registers with function code 3 gets the device's values.
+TEST(SimGatewayPolling, AfterPlcLayoutTheTemplatesFloatsAreReadFromTwoRegistersEach) {
+    AppState state;
+    CProductTarn product;
+    test::ScriptedPrompt prompt;
+    startProduct(state, product, GatewayModel::Vela1hTcp);
+    ASSERT_TRUE(loadModelTemplate(product, state, prompt, std::string(KORVAN_BIN_DIR) + "/Vela-1H-TCP.ini"));
+    product.networkBus().ethernetItems().at(ethernet_item::IpAddress)->setValue("127.0.0.1");
+    const PlcLayoutReport report = plcLayout(product, {}, FloatWordOrder::Abcd, prompt);
+    EXPECT_EQ(report.converted, 1);
+    const RegisterMap map = buildRegisterMap(product);
+    ASSERT_TRUE(map.warnings.empty()) << map.warnings.front();
+
+    test::TempDir dir;
+    test::SimProcess sim({"--model", "vela-1h-tcp", "--devices", writeDevices(dir, 1, 0), "--speed", "100"});
+    ASSERT_TRUE(sim.ready());
+    TcpGatewayLink link(tcpSettings(sim));
+    prompt.answerNext(Answer::No); // no remote reset
+    ASSERT_EQ(ConfigurationDownload(product, link, prompt).downloadAll().code, ResultCode::Success);
+    const Context client(modbus_new_tcp("127.0.0.1", std::stoi(sim.value("tcp"))));
+    modbus_set_response_timeout(client.get(), 2, 0);
+    ASSERT_EQ(modbus_connect(client.get()), 0);
+
+    const Device device = deviceFor(1, 0);
+    const std::map<std::string, float> expected{{"Primary Variable Loop Current", device.current},
+                                                {"Primary Variable", device.pv},
+                                                {"Secondary Variable", device.sv},
+                                                {"Tertiary Variable", 0.0f},
+                                                {"Quaternary Variable", 0.0f}};
+    std::size_t floats = 0;
+    for (const RegisterMapValue& value : map.values) {
+        if (value.dataType != "IEEE 754 float")
+            continue;
+        ++floats;
+        SCOPED_TRACE(std::string(value.field));
+        EXPECT_EQ(value.byteOrder, "ABCD");
+        ASSERT_EQ(value.registerCount, 2);
+        ASSERT_EQ(value.address, 2 * value.firstRegister);
+        const auto wanted = expected.find(std::string(value.field));
+        ASSERT_NE(wanted, expected.end());
+        std::optional<float> read;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((!read || *read != wanted->second) && std::chrono::steady_clock::now() < deadline) {
+            std::uint16_t registers[2] = {};
+            ASSERT_EQ(modbus_read_registers(client.get(), value.firstRegister, 2, registers), 2)
+                << modbus_strerror(errno);
+            const Bytes bytes{static_cast<std::uint8_t>(registers[0] >> 8), static_cast<std::uint8_t>(registers[0]),
+                              static_cast<std::uint8_t>(registers[1] >> 8), static_cast<std::uint8_t>(registers[1])};
+            read = floatFromBytes(bytes);
+            if (*read != wanted->second)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(read, wanted->second);
+    }
+    EXPECT_EQ(floats, expected.size());
 }
 
 // Without a devices file a device answers at every address the configuration polls, and its

@@ -186,10 +186,11 @@ TEST_F(ProjectTreeEditorTest, AddedCommandsGetTheirLengthsFromTheCatalogue) {
             replyBytes = std::max(replyBytes, field.startByte + field.length);
         EXPECT_EQ(command.itemIntValue(ReceiveLengthBytes), std::min(replyBytes, 255));
         EXPECT_EQ(command.itemIntValue(ReceiveLengthWords), (std::min(replyBytes, 255) + 1) / 2);
-        if (carriesNoRequestData(number))
+        if (carriesNoRequestData(number)) {
             EXPECT_EQ(command.itemIntValue(SendLengthBytes), 0);
-        else if (const auto request = requests.find(number); request != requests.end())
+        } else if (const auto request = requests.find(number); request != requests.end()) {
             EXPECT_EQ(command.itemIntValue(SendLengthBytes), request->second);
+        }
         EXPECT_EQ(command.itemIntValue(SendLengthWords), (command.itemIntValue(SendLengthBytes) + 1) / 2);
         channel(0)->removeNode(node);
     }
