@@ -67,17 +67,14 @@ HelpKey::HelpKey(QWidget* mainWindow, Prompt& prompt)
     qApp->installEventFilter(this);
 }
 
-void HelpKey::showHelpForFocus() {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus == nullptr)
-        focus = QApplication::activeWindow();
+void HelpKey::showHelpFor(QWidget* widget) {
     // The help window's own F1 stays in the help window.
-    for (const QWidget* at = focus; at != nullptr; at = at->parentWidget())
+    for (const QWidget* at = widget; at != nullptr; at = at->parentWidget())
         if (qobject_cast<const HelpWindow*>(at) != nullptr)
             return;
     QWidget* modal = QApplication::activeModalWidget();
     static_cast<void>(openHelpContent(modal != nullptr ? modal : mainWindow_, prompt_, path_,
-                                      helpTopicFor(focus != nullptr ? focus : mainWindow_)));
+                                      helpTopicFor(widget != nullptr ? widget : mainWindow_)));
 }
 
 bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
@@ -85,12 +82,12 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
             // Only the program's own windows: another main window (a test's) has its own key.
-            const auto* widget = static_cast<QWidget*>(watched);
+            auto* widget = static_cast<QWidget*>(watched);
             const QWidget* window = widget->window();
             const bool ours = window == mainWindow_ || mainWindow_->isAncestorOf(window) ||
                               (window->parentWidget() != nullptr && window->parentWidget()->window() == mainWindow_);
             if (ours) {
-                showHelpForFocus();
+                showHelpFor(widget);
                 return true;
             }
         }

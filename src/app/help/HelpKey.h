@@ -26,8 +26,8 @@ public:
     // The guide shown; the one beside the program unless set.
     void setPagePath(const QString& path) { path_ = path; }
 
-    // Opens the guide at the section for the focused widget, as F1 does.
-    void showHelpForFocus();
+    // Opens the guide at the section for the widget, as F1 pressed on it does.
+    void showHelpFor(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -184,7 +184,7 @@ private Q_SLOTS:
             fixture.actions().plcLayout->trigger();
         }
         const RegisterMap after = buildRegisterMap(product);
-        QVERIFY2(after.warnings.empty(), after.warnings.front().c_str());
+        QVERIFY2(after.warnings.empty(), after.warnings.empty() ? "" : after.warnings.front().c_str());
         QVERIFY(!fixture.prompt().shown.empty());
         QVERIFY(QString::fromStdString(fixture.prompt().shown.back()).startsWith(QStringLiteral("PLC Layout:")));
         const COrlaCommand* command = product.channel(0)->currentNodes().at(0)->commands().at(0);
