@@ -31,7 +31,8 @@ protected:
             COrlaNode* node = product.channel(c)->addNode();
             for (unsigned number : {3u, 48u}) {
                 COrlaCommand* command = node->addHartCommand(product.registries(), number);
-                command->setItemInt(ReceiveLengthBytes, 25);
+                // The data bytes of each reply: 24 for command 3, 25 for command 48.
+                command->setItemInt(ReceiveLengthBytes, number == 3 ? 24 : 25);
                 command->setItemInt(SendLengthBytes, number == 48 ? 7 : 0);
             }
         }
@@ -68,7 +69,7 @@ TEST_F(KorvanctlEditing, CheckRefusesOverlapsAndAutomapLaysTheAddressesOut) {
         0u)
         << overlapping.err;
     EXPECT_NE(overlapping.err.find(
-                  "korvanctl: receive memory 0-24 of Channel1 Node(0) Command ID3 overlaps 0-24 of "
+                  "korvanctl: receive memory 0-23 of Channel1 Node(0) Command ID3 overlaps 0-24 of "
                   "Channel1 Node(0) Command ID48\n"),
               std::string::npos)
         << overlapping.err;
@@ -90,8 +91,8 @@ TEST_F(KorvanctlEditing, CheckRefusesOverlapsAndAutomapLaysTheAddressesOut) {
     const COrlaCommand* last = result.channel(2)->currentNodes().front()->commandAt(1);
     EXPECT_EQ(last->itemAt(SendMemoryStart)->value(), "3014");
     EXPECT_EQ(last->itemAt(SendRegisterStart)->value(), "1507");
-    EXPECT_EQ(last->itemAt(ReceiveMemoryStart)->value(), "125");
-    EXPECT_EQ(last->itemAt(ReceiveRegisterStart)->value(), "62");
+    EXPECT_EQ(last->itemAt(ReceiveMemoryStart)->value(), "122");
+    EXPECT_EQ(last->itemAt(ReceiveRegisterStart)->value(), "61");
     EXPECT_EQ(last->itemAt(ReceiveLengthWords)->value(), "13");
     const auto clean = runKorvanctl({"--model", "vela-3h-tcp", "check", output});
     EXPECT_EQ(clean.exitStatus, 0) << clean.err;
@@ -118,9 +119,9 @@ TEST_F(KorvanctlEditing, AutomapAlignStartsEveryCommandOnARegister) {
         const char* receiveStart;
         const char* receiveRegister;
     } expected[] = {
-        {0, 1, "3000", "26", "13"},
-        {1, 0, "3008", "52", "26"},
-        {2, 1, "3016", "130", "65"},
+        {0, 1, "3000", "24", "12"},
+        {1, 0, "3008", "50", "25"},
+        {2, 1, "3016", "124", "62"},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.receiveStart);

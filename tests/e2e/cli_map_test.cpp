@@ -170,8 +170,9 @@ TEST(KorvanctlPlcLayout, TheTemplatesFloatsLandOnTwoWholeRegistersEach) {
             EXPECT_EQ(std::stoi(row.at("Memory")), 2 * reg);
             EXPECT_EQ(row.at("PLC Address"),
                       std::to_string(40001 + reg) + " (" + std::to_string(30001 + reg) + ")");
-            if (row.at("Field") == "Primary Variable Loop Current")
+            if (row.at("Field") == "Primary Variable Loop Current") {
                 EXPECT_EQ(row.at("Unit"), "mA");
+            }
         }
         EXPECT_EQ(floats, 5);
     }

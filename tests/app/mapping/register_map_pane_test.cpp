@@ -94,8 +94,10 @@ private Q_SLOTS:
         QCOMPARE(w.pane().tabs()->tabText(0), QStringLiteral("Values"));
         QCOMPARE(w.pane().tabs()->tabText(1), QStringLiteral("Registers"));
         const QAbstractItemModel& values = w.shownValues();
-        QCOMPARE(values.headerData(13, Qt::Horizontal).toString(), QStringLiteral("Worst age"));
-        QCOMPARE(w.cell(values, 0, 13), QStringLiteral("1537 ms"));
+        QCOMPARE(values.headerData(13, Qt::Horizontal).toString(), QStringLiteral("PLC Address"));
+        QCOMPARE(w.cell(values, 0, 13), QStringLiteral("40001 (30001)"));
+        QCOMPARE(values.headerData(14, Qt::Horizontal).toString(), QStringLiteral("Worst age"));
+        QCOMPARE(w.cell(values, 0, 14), QStringLiteral("1537 ms"));
         // The template's floats at 5 and 15 straddle registers: both rows are marked.
         QCOMPARE(w.pane().warningList()->model()->rowCount(), 2);
         QCOMPARE(w.cell(values, 2, fieldColumn), QStringLiteral("Primary Variable"));
@@ -201,7 +203,7 @@ private Q_SLOTS:
         const std::string text = test::readFile(csv);
         QVERIFY(text.rfind(
                     "Channel,Node,Command,Name,Field,Bytes,Memory,Length,Register,Registers,Type,Order,Unit,"
-                    "Worst age\r\n",
+                    "PLC Address,Worst age\r\n",
                     0) == 0);
         QCOMPARE(std::count(text.begin(), text.end(), '\n'), 10);
 
