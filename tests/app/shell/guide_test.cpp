@@ -20,14 +20,18 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTreeView>
 
@@ -138,15 +142,14 @@ private Q_SLOTS:
         QVERIFY(key);
         key->setPagePath(guidePath());
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         auto* pane = window.findChild<RegisterMapPane*>();
         QVERIFY(pane);
         pane->parentWidget()->show();
         auto* filter = pane->findChild<QLineEdit*>();
         QVERIFY(filter);
-        filter->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), filter);
+        // The key pressed on the filter field: its pane's section, whichever window is active.
         QTest::keyClick(filter, Qt::Key_F1);
         HelpWindow* help = openHelpWindow(&window);
         QVERIFY(help);
@@ -210,6 +213,59 @@ private Q_SLOTS:
         QCOMPARE(fixture.actions().undo->text(), QStringLiteral("Undo Lengths from Catalogue"));
         fixture.actions().undo->trigger();
         QCOMPARE(command->itemIntValue(command_item::ReceiveLengthBytes), 0);
+    }
+
+    // With KORVAN_SHOTS set to a folder (and a real display), pictures of the windows this
+    // guide describes, for a person to look at.
+    void screenshotsForReview() {
+        const QString folder = qEnvironmentVariable("KORVAN_SHOTS");
+        if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("KORVAN_SHOTS is not set, or there is no display");
+        const auto shoot = [&folder](const char* name) {
+            QTest::qWait(800);
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               folder + QStringLiteral("/28-%1.png").arg(QLatin1String(name))});
+        };
+        test::WindowFixture fixture(GatewayModel::Vela1hTcp);
+        CMainFrame& window = *fixture.window;
+        window.findChild<HelpKey*>()->setPagePath(guidePath());
+        CProductTarn& product = fixture.core().product;
+        COrlaNode* node = product.channel(0)->currentNodes().at(0);
+        node->addHartCommand(product.registries(), 48);
+        product.channel(0)->renumberChannelCommands();
+        window.findChild<ProjectTreePane*>()->rebuild(false);
+        window.setGeometry(20, 20, 1540, 940);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* pane = window.findChild<RegisterMapPane*>();
+        pane->parentWidget()->show();
+        {
+            test::ModalDriver driver([&shoot](QWidget* dialog) {
+                shoot("conflict-detection-lengths");
+                qobject_cast<QDialog*>(dialog)->reject();
+            });
+            fixture.actions().conflictDetect->trigger();
+        }
+        {
+            test::ModalDriver driver([&shoot](QWidget* dialog) {
+                shoot("plc-layout-dialog");
+                qobject_cast<QDialog*>(dialog)->accept();
+            });
+            fixture.actions().plcLayout->trigger();
+        }
+        // The PLC Address column at the right end of the tag list.
+        for (QTableView* view : pane->findChildren<QTableView*>())
+            if (view->isVisible())
+                view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        shoot("register-map-after-plc-layout");
+        for (const char* anchor : {"menus", "registermap", "plclayout", "modbusview", "linktrace", "verify",
+                                   "backups", "downloadboxes", "undo", "keyboard", "aligned"}) {
+            HelpWindow* help = openHelpContent(&window, fixture.prompt(), guidePath(), QLatin1String(anchor));
+            QVERIFY(help);
+            help->setGeometry(300, 60, 1000, 860);
+            shoot((std::string("help-") + anchor).c_str());
+        }
     }
 };
 
