@@ -94,8 +94,9 @@ int runAutomap(CliContext& context) {
         return ExitBadProject;
     context.prompt.setAnswer(Answer::Yes);
     if (arguments.flag("--plc")) {
-        const PlcLayoutReport report = plcLayout(
-            product, {}, arguments.flag("--cdab") ? FloatWordOrder::Cdab : FloatWordOrder::Abcd, context.prompt);
+        const PlcLayoutReport report =
+            plcLayout(product, {}, arguments.flag("--cdab") ? FloatWordOrder::Cdab : FloatWordOrder::Abcd,
+                      context.prompt);
         context.prompt.message(plcLayoutSummary(report));
         return saveProjectFile(context, product, output);
     }

@@ -159,11 +159,12 @@ TEST(KorvanctlBudget, PrintsOneAlignedLinePerChannel) {
     const auto budget = runKorvanctl({"budget", path});
     ASSERT_EQ(budget.exitStatus, 0) << budget.err;
     // The commands receive nothing: warned about, the exit status unchanged.
-    EXPECT_EQ(budget.err,
-              "korvanctl: warning: Channel1 Node(0) Command ID1 receives 0 bytes: the PLC gets none of its data\n"
-              "korvanctl: warning: Channel2 Node(1) Command ID1 receives 0 bytes: the PLC gets none of its data\n"
-              "korvanctl: warning: Channel2 Node(2) Command ID48 receives 0 bytes: the PLC gets none of its "
-              "data\n");
+    EXPECT_EQ(
+        budget.err,
+        "korvanctl: warning: Channel1 Node(0) Command ID1 receives 0 bytes: the PLC gets none of its data\n"
+        "korvanctl: warning: Channel2 Node(1) Command ID1 receives 0 bytes: the PLC gets none of its data\n"
+        "korvanctl: warning: Channel2 Node(2) Command ID48 receives 0 bytes: the PLC gets none of its "
+        "data\n");
     EXPECT_EQ(
         budget.out,
         "Channel   Mode            Nodes  Polled  Best ms  Worst ms  Cleared after ms  Flags\n"

@@ -191,8 +191,9 @@ TEST(KorvanctlReceiveLengths, ZeroLengthsAreWarnedAboutAndFailOnlyAStrictCheck) 
     node->addHartCommand(product.registries(), 48);
     const std::string project = folder.file("p.xml");
     ASSERT_TRUE(saveToFile(product, project).ok);
-    const std::string warning = "korvanctl: warning: Channel1 Node(0) Command ID48 receives 0 bytes: the PLC gets "
-                                "none of its data";
+    const std::string warning =
+        "korvanctl: warning: Channel1 Node(0) Command ID48 receives 0 bytes: the PLC gets "
+        "none of its data";
     for (const char* command : {"check", "map", "budget"}) {
         const auto run = runKorvanctl({command, project});
         EXPECT_EQ(run.exitStatus, 0) << command << run.err;

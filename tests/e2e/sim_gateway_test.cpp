@@ -517,8 +517,9 @@ TEST(SimGatewayPolling, AfterPlcLayoutTheTemplatesFloatsAreReadFromTwoRegistersE
             std::uint16_t registers[2] = {};
             ASSERT_EQ(modbus_read_registers(client.get(), value.firstRegister, 2, registers), 2)
                 << modbus_strerror(errno);
-            const Bytes bytes{static_cast<std::uint8_t>(registers[0] >> 8), static_cast<std::uint8_t>(registers[0]),
-                              static_cast<std::uint8_t>(registers[1] >> 8), static_cast<std::uint8_t>(registers[1])};
+            const Bytes bytes{
+                static_cast<std::uint8_t>(registers[0] >> 8), static_cast<std::uint8_t>(registers[0]),
+                static_cast<std::uint8_t>(registers[1] >> 8), static_cast<std::uint8_t>(registers[1])};
             read = floatFromBytes(bytes);
             if (*read != wanted->second)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));

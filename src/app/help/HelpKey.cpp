@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
-
 #include <array>
 #include <utility>
 
@@ -84,8 +83,9 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
             // Only the program's own windows: another main window (a test's) has its own key.
             auto* widget = static_cast<QWidget*>(watched);
             const QWidget* window = widget->window();
-            const bool ours = window == mainWindow_ || mainWindow_->isAncestorOf(window) ||
-                              (window->parentWidget() != nullptr && window->parentWidget()->window() == mainWindow_);
+            const bool ours =
+                window == mainWindow_ || mainWindow_->isAncestorOf(window) ||
+                (window->parentWidget() != nullptr && window->parentWidget()->window() == mainWindow_);
             if (ours) {
                 showHelpFor(widget);
                 return true;

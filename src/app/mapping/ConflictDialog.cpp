@@ -78,7 +78,8 @@ QWidget* legend() {
 
 ConflictDialog::ConflictDialog(CProductTarn& product, QWidget* parent)
     : QDialog(parent), detection_(std::make_unique<ConflictDetection>(product)),
-      overlaps_(findMappingOverlaps(product, OverlapsListed)), lengthWarnings_(receiveLengthWarnings(product)) {
+      overlaps_(findMappingOverlaps(product, OverlapsListed)),
+      lengthWarnings_(receiveLengthWarnings(product)) {
     setWindowTitle(QStringLiteral("Conflict Detection"));
     setModal(true);
 

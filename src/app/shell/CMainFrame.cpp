@@ -16,6 +16,7 @@
 #include "mapping/AutoMapping.h"
 #include "mapping/CommandSelectionDialog.h"
 #include "mapping/ConflictDialog.h"
+#include "mapping/PlcLayoutDialog.h"
 #include "mapping/PollBudget.h"
 #include "mapping/RegisterMapPane.h"
 #include "model/CHartbus.h"
@@ -23,7 +24,6 @@
 #include "network/CEthernetConfig.h"
 #include "network/CSearch.h"
 #include "os/ExchangeRecorder.h"
-#include "mapping/PlcLayoutDialog.h"
 #include "project/ParameterGridView.h"
 #include "project/ProjectTreePane.h"
 #include "shell/ActionController.h"
@@ -434,9 +434,9 @@ void CMainFrame::refreshHistoryActions() {
     actions_.undo->setEnabled(history.canUndo());
     actions_.redo->setEnabled(history.canRedo());
     const std::optional<TreeTag>& selection = session_.tree.selection();
-    actions_.lengthsFromCatalogue->setEnabled(
-        selection && (selection->kind == TreeItemKind::Command || selection->kind == TreeItemKind::Node ||
-                      selection->kind == TreeItemKind::Channel));
+    actions_.lengthsFromCatalogue->setEnabled(selection && (selection->kind == TreeItemKind::Command ||
+                                                            selection->kind == TreeItemKind::Node ||
+                                                            selection->kind == TreeItemKind::Channel));
 }
 
 void CMainFrame::selectMode() {
@@ -462,10 +462,10 @@ void CMainFrame::autoMappingAligned() {
 void CMainFrame::plcLayout() {
     const std::optional<TreeTag> selection = session_.tree.selection();
     const bool all = !selection || selection->kind == TreeItemKind::NetworkBus;
-    PlcLayoutDialog dialog(all ? QStringLiteral("all commands")
-                               : QStringLiteral("the commands of %1")
-                                     .arg(QString::fromStdString(session_.tree.selectedLabel())),
-                           this);
+    PlcLayoutDialog dialog(
+        all ? QStringLiteral("all commands")
+            : QStringLiteral("the commands of %1").arg(QString::fromStdString(session_.tree.selectedLabel())),
+        this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     treePane_->selectFirstItem();

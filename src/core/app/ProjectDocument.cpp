@@ -124,9 +124,10 @@ std::vector<COrlaCommand*> ProjectDocument::commandsUnder(const std::optional<Tr
             if (node != nullptr)
                 addNode(*node);
     } else {
-        forEachMappedCommand(product_, [&commands](const CHartbus&, const COrlaNode&, const COrlaCommand& command) {
-            commands.push_back(const_cast<COrlaCommand*>(&command));
-        });
+        forEachMappedCommand(product_,
+                             [&commands](const CHartbus&, const COrlaNode&, const COrlaCommand& command) {
+                                 commands.push_back(const_cast<COrlaCommand*>(&command));
+                             });
     }
     return commands;
 }

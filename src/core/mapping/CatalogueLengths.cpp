@@ -22,16 +22,17 @@ using namespace command_item;
 // Write commands send what their reply gives back; command 9 asks for its eight slots and
 // command 33 for its four.
 constexpr std::array<std::pair<unsigned, int>, 47> requestBytes{{
-    {6, 2},   {9, 8},   {11, 6},  {17, 24}, {18, 21}, {19, 3},  {22, 32}, {33, 4},  {34, 4},  {35, 9},
-    {38, 2},  {39, 1},  {40, 4},  {44, 1},  {45, 4},  {46, 4},  {47, 1},  {49, 3},  {51, 4},  {52, 1},
-    {53, 2},  {54, 1},  {55, 5},  {56, 4},  {58, 21}, {59, 1},  {60, 1},  {62, 4},  {63, 1},  {64, 5},
-    {65, 10}, {66, 6},  {67, 6},  {68, 6},  {69, 2},  {70, 1},  {71, 1},  {79, 8},  {80, 1},  {81, 1},
-    {82, 7},  {83, 1},  {107, 4}, {108, 1}, {109, 1}, {113, 13}, {114, 1},
+    {6, 2},   {9, 8},  {11, 6},  {17, 24}, {18, 21}, {19, 3},   {22, 32}, {33, 4}, {34, 4}, {35, 9},
+    {38, 2},  {39, 1}, {40, 4},  {44, 1},  {45, 4},  {46, 4},   {47, 1},  {49, 3}, {51, 4}, {52, 1},
+    {53, 2},  {54, 1}, {55, 5},  {56, 4},  {58, 21}, {59, 1},   {60, 1},  {62, 4}, {63, 1}, {64, 5},
+    {65, 10}, {66, 6}, {67, 6},  {68, 6},  {69, 2},  {70, 1},   {71, 1},  {79, 8}, {80, 1}, {81, 1},
+    {82, 7},  {83, 1}, {107, 4}, {108, 1}, {109, 1}, {113, 13}, {114, 1},
 }};
 
 constexpr int MaximumLength = 255;
 
-void setLength(COrlaCommand& command, std::size_t bytesItem, std::size_t wordsItem, int bytes, bool& changed) {
+void setLength(COrlaCommand& command, std::size_t bytesItem, std::size_t wordsItem, int bytes,
+               bool& changed) {
     COrlaItem* item = command.items().exactlyAt(bytesItem);
     if (item == nullptr)
         return;
@@ -84,7 +85,8 @@ bool applyCatalogueLengths(COrlaCommand& command) {
 
 std::vector<std::string> receiveLengthWarnings(const CProductTarn& product) {
     std::vector<std::string> warnings;
-    forEachMappedCommand(product, [&](const CHartbus& channel, const COrlaNode& node, const COrlaCommand& command) {
+    forEachMappedCommand(product, [&](const CHartbus& channel, const COrlaNode& node,
+                                      const COrlaCommand& command) {
         const COrlaItem* mode = command.items().exactlyAt(OutputMode);
         const COrlaItem* received = command.items().exactlyAt(ReceiveLengthBytes);
         if (command.isAdvanced() || received == nullptr || (mode != nullptr && mode->value() == "Disable"))

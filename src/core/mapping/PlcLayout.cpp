@@ -46,8 +46,9 @@ std::vector<HartFieldInfo> basicFields(const COrlaCommand& command) {
 // A value of more than one byte at an odd reply byte lands across two registers in Basic,
 // since the command's data start on a register boundary.
 bool straddles(const std::vector<HartFieldInfo>& fields) {
-    return std::any_of(fields.begin(), fields.end(),
-                       [](const HartFieldInfo& field) { return field.length > 1 && field.startByte % 2 != 0; });
+    return std::any_of(fields.begin(), fields.end(), [](const HartFieldInfo& field) {
+        return field.length > 1 && field.startByte % 2 != 0;
+    });
 }
 
 // Longest first: the 4-byte values, the other values of several bytes, the command status,
@@ -68,13 +69,13 @@ std::vector<Piece> piecesOf(const COrlaCommand& command, const std::vector<HartF
         if (field.startByte > LastSegmentOffset || field.startByte == StatusEntryStartByte) {
             report.leftOut.push_back(owner + ": " + std::string(field.description) + " (reply byte" +
                                      (field.length == 1 ? " " : "s ") + std::string(field.rangeText) +
-                                     ") starts beyond reply byte " +
-                                     std::to_string(LastSegmentOffset) +
+                                     ") starts beyond reply byte " + std::to_string(LastSegmentOffset) +
                                      ", which a segment cannot reach; it is left out");
             continue;
         }
         // Fields that share their first byte (command 39) would copy the same bytes twice.
-        if (std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.offset == field.startByte; }))
+        if (std::any_of(pieces.begin(), pieces.end(),
+                        [&](const Piece& p) { return p.offset == field.startByte; }))
             continue;
         pieces.push_back({field.startByte, field.length,
                           order == FloatWordOrder::Cdab && isFloatField(number, field), field.description});
@@ -149,15 +150,16 @@ std::string count(int n, const char* one, const char* many) {
 
 } // namespace
 
-PlcLayoutReport plcLayout(CProductTarn& product, const std::vector<COrlaCommand*>& commands, FloatWordOrder order,
-                          Prompt& prompt) {
+PlcLayoutReport plcLayout(CProductTarn& product, const std::vector<COrlaCommand*>& commands,
+                          FloatWordOrder order, Prompt& prompt) {
     PlcLayoutReport report;
-    forEachMappedCommand(product, [&](const CHartbus& channel, const COrlaNode& node, const COrlaCommand& command) {
-        auto* target = const_cast<COrlaCommand*>(&command);
-        if (commands.empty() || std::find(commands.begin(), commands.end(), target) != commands.end())
-            layOut(product, channel.busName() + " " + node.nodeName() + " " + command.commandName(), *target,
-                   order, report);
-    });
+    forEachMappedCommand(
+        product, [&](const CHartbus& channel, const COrlaNode& node, const COrlaCommand& command) {
+            auto* target = const_cast<COrlaCommand*>(&command);
+            if (commands.empty() || std::find(commands.begin(), commands.end(), target) != commands.end())
+                layOut(product, channel.busName() + " " + node.nodeName() + " " + command.commandName(),
+                       *target, order, report);
+        });
     MappingCounters counters;
     counters.layout = MappingLayout::RegisterAligned;
     for (CHartbus* channel : product.channels())
@@ -168,7 +170,8 @@ PlcLayoutReport plcLayout(CProductTarn& product, const std::vector<COrlaCommand*
 
 std::string plcLayoutSummary(const PlcLayoutReport& report) {
     std::string text = "PLC Layout: " + count(report.converted, "command", "commands") +
-                       " laid out in segments, " + count(report.lengthsFilled, "receive length", "receive lengths") +
+                       " laid out in segments, " +
+                       count(report.lengthsFilled, "receive length", "receive lengths") +
                        " taken from the catalogue; every command mapped again on register boundaries.";
     for (const std::string& line : report.leftOut)
         text += "\n" + line;

@@ -15,8 +15,8 @@ enum class FloatWordOrder { Abcd, Cdab };
 
 // What a PLC layout run did, for the engineer.
 struct PlcLayoutReport {
-    int converted = 0;       // Basic commands that became Advanced
-    int lengthsFilled = 0;   // Basic commands that received nothing and got the catalogue's length
+    int converted = 0;                // Basic commands that became Advanced
+    int lengthsFilled = 0;            // Basic commands that received nothing and got the catalogue's length
     std::vector<std::string> leftOut; // values no segment can carry, one text each
 };
 

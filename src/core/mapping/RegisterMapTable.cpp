@@ -106,8 +106,9 @@ std::vector<ValueAge> valueAges(const RegisterMap& map, const std::vector<Channe
 }
 
 std::vector<std::string> valueHeader(bool withAge) {
-    std::vector<std::string> header{"Channel", "Node",     "Command",   "Name", "Field", "Bytes", "Memory",
-                                    "Length",  "Register", "Registers", "Type", "Order", "Unit", "PLC Address"};
+    std::vector<std::string> header{"Channel", "Node",   "Command", "Name",       "Field",
+                                    "Bytes",   "Memory", "Length",  "Register",   "Registers",
+                                    "Type",    "Order",  "Unit",    "PLC Address"};
     if (withAge)
         header.emplace_back("Worst age");
     return header;

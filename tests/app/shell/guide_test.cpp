@@ -30,8 +30,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
 
@@ -62,7 +62,8 @@ QSet<QString> guideMenuEntries() {
     const QString table = guide.mid(start, end - start);
     QSet<QString> entries;
     QString menu;
-    const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"),
+                                 QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpression cell(QStringLiteral("<td([^>]*)>(.*?)</td>"),
                                   QRegularExpression::DotMatchesEverythingOption);
     for (auto rows = row.globalMatch(table); rows.hasNext();) {
@@ -94,7 +95,8 @@ QSet<QString> windowMenuEntries(QMainWindow& window) {
     for (QAction* menuAction : window.menuBar()->actions())
         for (QAction* action : menuAction->menu()->actions())
             if (!action->isSeparator())
-                entries.insert(readable(menuAction->text()) + QStringLiteral(" / ") + readable(action->text()));
+                entries.insert(readable(menuAction->text()) + QStringLiteral(" / ") +
+                               readable(action->text()));
     return entries;
 }
 
@@ -124,12 +126,13 @@ private Q_SLOTS:
         HelpWindow* help = openHelpContent(&owner, prompt, guidePath());
         QVERIFY(help);
         const QString guide = guideText();
-        for (const char* anchor : {"registermap", "modbusview", "linktrace", "verify", "backups", "downloadboxes",
-                                   "undo", "keyboard", "aligned", "plclayout", "lengths"})
+        for (const char* anchor : {"registermap", "modbusview", "linktrace", "verify", "backups",
+                                   "downloadboxes", "undo", "keyboard", "aligned", "plclayout", "lengths"})
             QVERIFY2(guide.contains(QStringLiteral("id=\"%1\"").arg(QLatin1String(anchor))), anchor);
-        for (const char* name : {"Register Map", "Modbus View", "Link Trace", "Backups", "Verify", "Undo", "Redo",
-                                 "PLC Layout", "Lengths from Catalogue", "PLC Address", "register aligned",
-                                 "Back up the gateway's configuration first", "Verify after download", "F1"}) {
+        for (const char* name :
+             {"Register Map", "Modbus View", "Link Trace", "Backups", "Verify", "Undo", "Redo", "PLC Layout",
+              "Lengths from Catalogue", "PLC Address", "register aligned",
+              "Back up the gateway's configuration first", "Verify after download", "F1"}) {
             help->searchField()->setText(QString::fromUtf8(name));
             QVERIFY2(help->findText(), name);
         }
@@ -189,7 +192,8 @@ private Q_SLOTS:
         const RegisterMap after = buildRegisterMap(product);
         QVERIFY2(after.warnings.empty(), after.warnings.empty() ? "" : after.warnings.front().c_str());
         QVERIFY(!fixture.prompt().shown.empty());
-        QVERIFY(QString::fromStdString(fixture.prompt().shown.back()).startsWith(QStringLiteral("PLC Layout:")));
+        QVERIFY(
+            QString::fromStdString(fixture.prompt().shown.back()).startsWith(QStringLiteral("PLC Layout:")));
         const COrlaCommand* command = product.channel(0)->currentNodes().at(0)->commands().at(0);
         QVERIFY(command->isAdvanced());
         QCOMPARE(fixture.actions().undo->text(), QStringLiteral("Undo PLC Layout"));

@@ -82,9 +82,10 @@ private Q_SLOTS:
         QCOMPARE(entries(menuTitled(window, QStringLiteral("File(&F)"))),
                  (QStringList{"New(&N)\tCtrl+N", "Open(&O)\tCtrl+O", "Save(&S)\tCtrl+S", "Save As(&A)", "-",
                               "Recent Files", "-", "Exit(&X)"}));
-        QCOMPARE(entries(menuTitled(window, QStringLiteral("Edit(&E)"))),
-                 (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Add Node(&I)", "Delete Node(&S)",
-                              "Add Command(&A)", "Delete Command(&L)", "Lengths from Catalogue", "PLC Layout…"}));
+        QCOMPARE(
+            entries(menuTitled(window, QStringLiteral("Edit(&E)"))),
+            (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Add Node(&I)", "Delete Node(&S)",
+                         "Add Command(&A)", "Delete Command(&L)", "Lengths from Catalogue", "PLC Layout…"}));
         // The Tool entries run straight through, without separators.
         QCOMPARE(
             entries(menuTitled(window, QStringLiteral("Tool(&T)"))),

@@ -164,8 +164,8 @@ TEST_F(ProjectTreeEditorTest, AddCommandAddsTheChosenNumbersAscendingAndSelectsT
 TEST_F(ProjectTreeEditorTest, AddedCommandsGetTheirLengthsFromTheCatalogue) {
     const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
     // Request lengths as the HART command tables give them, for a few that carry requests.
-    const std::map<unsigned, int> requests{{6, 2}, {9, 8}, {17, 24}, {18, 21}, {22, 32}, {33, 4},
-                                           {35, 9}, {53, 2}, {79, 8}, {113, 13}};
+    const std::map<unsigned, int> requests{{6, 2},  {9, 8},  {17, 24}, {18, 21}, {22, 32},
+                                           {33, 4}, {35, 9}, {53, 2},  {79, 8},  {113, 13}};
     int described = 0;
     for (unsigned number = 0; number < 255; ++number) {
         if (catalogue.fieldCount(static_cast<int>(number)) == 0)

@@ -117,7 +117,8 @@ TEST_F(PlcLayoutTest, ValuesNoSegmentCanCarryAreLeftOutAndNamed) {
     for (int i = 0; i < command->segmentCount(); ++i)
         EXPECT_LE(decimalValue(command->segmentRecord(static_cast<std::size_t>(i))->segmentOffset()), 63);
     ASSERT_FALSE(report.leftOut.empty());
-    EXPECT_NE(report.leftOut.front().find("Channel1 Node(1) Command ID9: Slot 7: Device Variable Status (reply byte 64)"),
+    EXPECT_NE(report.leftOut.front().find(
+                  "Channel1 Node(1) Command ID9: Slot 7: Device Variable Status (reply byte 64)"),
               std::string::npos)
         << report.leftOut.front();
     EXPECT_NE(plcLayoutSummary(report).find("left out"), std::string::npos);
@@ -151,15 +152,16 @@ TEST(ReceiveLengthWarnings, NameEveryPolledBasicCommandThatHandsThePlcNothingOrN
     add(2, 0, "Disable");
     add(200, 0, "Polling");
     add(13, 21, "Polling");
-    EXPECT_EQ(receiveLengthWarnings(product),
-              (std::vector<std::string>{
-                  "Channel1 Node(0) Command ID48 receives 0 bytes: the PLC gets none of its data",
-                  "Channel1 Node(0) Command ID3 receives 20 bytes of the 24 bytes its reply carries: the PLC "
-                  "gets only part of its data",
-                  "Channel1 Node(0) Command ID1 receives 7 bytes, more than the 5 bytes its reply carries: the "
-                  "bytes after them hold nothing",
-                  "Channel1 Node(0) Command ID200 receives 0 bytes: the PLC gets none of its data",
-              }));
+    EXPECT_EQ(
+        receiveLengthWarnings(product),
+        (std::vector<std::string>{
+            "Channel1 Node(0) Command ID48 receives 0 bytes: the PLC gets none of its data",
+            "Channel1 Node(0) Command ID3 receives 20 bytes of the 24 bytes its reply carries: the PLC "
+            "gets only part of its data",
+            "Channel1 Node(0) Command ID1 receives 7 bytes, more than the 5 bytes its reply carries: the "
+            "bytes after them hold nothing",
+            "Channel1 Node(0) Command ID200 receives 0 bytes: the PLC gets none of its data",
+        }));
     // The register map carries them among its warnings.
     const RegisterMap map = buildRegisterMap(product);
     EXPECT_NE(std::find(map.warnings.begin(), map.warnings.end(),
