@@ -104,6 +104,18 @@ bool ProjectDocument::autoMapping(bool registerAligned) {
     return ran;
 }
 
+bool ProjectDocument::addInstruments(const std::vector<Instrument>& instruments, const std::string& label) {
+    const TreeTag focus{TreeItemKind::NetworkBus, &product_.networkBus()};
+    ProjectHistory::Edit edit = history_.begin(focus);
+    edit.capture().addEverything();
+    if (const std::string problem = addInstrumentNodes(product_, instruments); !problem.empty()) {
+        prompt_.message("No nodes were made: " + problem + ".");
+        return false;
+    }
+    history_.commit(std::move(edit), label, focus);
+    return true;
+}
+
 bool ProjectDocument::openProject(const std::string& path) {
     if (const os::PathState at = os::examinePath(path); at.kind != os::PathKind::File) {
         prompt_.message(at.kind == os::PathKind::Missing

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/InstrumentNodes.h"
 #include "app/ProjectHistory.h"
 #include "hart/AdvancedSelectionTable.h"
 
 #include <string>
+#include <vector>
 
 namespace korvan {
 
@@ -38,6 +40,10 @@ public:
     void uploadReplacedProject();
     // Auto Mapping as one step of the history; the register-aligned variant is its own step.
     bool autoMapping(bool registerAligned = false);
+    // Create Nodes and Import Instrument List: a node per instrument, as one step named
+    // `label`. A refused change shows its reason and changes nothing; answers whether the
+    // nodes were made.
+    bool addInstruments(const std::vector<Instrument>& instruments, const std::string& label);
     // A failed save shows why and leaves the project dirty.
     bool saveProject(const std::string& path);
     // File / Save: the current path, or a name asked for when there is none.

@@ -59,6 +59,21 @@ Bytes SerialGatewayLink::serialPollRead(std::size_t n) {
     return port_.read(n, byteIntervalMs, totalTimeMs(n));
 }
 
+Bytes SerialGatewayLink::serialPollReply(std::size_t n) {
+    os::pauseMilliseconds(readWaitMs);
+    if (port_.inputQueueLength() == 0 || n < 2)
+        return {};
+    Bytes reply = port_.read(2, byteIntervalMs, totalTimeMs(2));
+    if (reply.size() < 2)
+        return reply;
+    const std::size_t rest = std::min<std::size_t>(reply[1], n - 2);
+    if (rest == 0)
+        return reply;
+    const Bytes more = port_.read(rest, byteIntervalMs, totalTimeMs(rest));
+    reply.insert(reply.end(), more.begin(), more.end());
+    return reply;
+}
+
 LinkReply SerialGatewayLink::exchange(const LinkRequest& request) {
     if (const LinkFailure failure = serialWrite(request.frame); failure != LinkFailure::None)
         return {failure, {}};
