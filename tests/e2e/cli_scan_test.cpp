@@ -265,6 +265,25 @@ TEST_F(KorvanctlTcpScan, AFaultMidwayStillRestoresTheGateway) {
     scanAndVerify({"--close-at", "40"}, false);
 }
 
+// A gateway that goes silent midway cannot be given its configuration back: that is said loudly,
+// with the backup's path, and the exit status tells it apart.
+TEST_F(KorvanctlTcpScan, ARestoreThatFailsNamesTheBackup) {
+    test::SimProcess sim(
+        {"--model", "vela-3h-tcp", "--devices", devices, "--lifetime", "60", "--silent-from", "30"});
+    ASSERT_TRUE(sim.ready());
+    const std::string backups = dir.file("backups");
+    const auto scanned = runKorvanctl(test::join(test::join({"--model", "vela-3h-tcp"}, sim.tcpLink()),
+                                                 {"scan", "--interrupt-polling", "--backup-folder", backups}),
+                                      120);
+    EXPECT_EQ(scanned.exitStatus, 24) << scanned.out << scanned.err;
+    EXPECT_TRUE(
+        contains(scanned.err, "The gateway's configuration could not be restored after the scan: it is kept "
+                              "in " +
+                                  backups + "/Vela-3H-TCP_127.0.0.1-"))
+        << scanned.err;
+    EXPECT_FALSE(contains(scanned.err, "holds its configuration again")) << scanned.err;
+}
+
 TEST_F(KorvanctlTcpScan, TheScanThatStopsThePlcsDataMustBeAskedFor) {
     test::SimProcess sim({"--model", "vela-3h-tcp", "--lifetime", "30"});
     ASSERT_TRUE(sim.ready());

@@ -6,6 +6,8 @@
 #include "app/StartSequence.h"
 #include "base/Prompt.h"
 #include "mapping/AutoMapping.h"
+#include "model/CHartbus.h"
+#include "model/COrlaNode.h"
 #include "model/CProductTarn.h"
 #include "os/FileSystem.h"
 #include "projectfile/ProjectFile.h"
@@ -108,6 +110,11 @@ bool ProjectDocument::addInstruments(const std::vector<Instrument>& instruments,
     const TreeTag focus{TreeItemKind::NetworkBus, &product_.networkBus()};
     ProjectHistory::Edit edit = history_.begin(focus);
     edit.capture().addEverything();
+    // A node already there may get its device's tag.
+    for (CHartbus* channel : product_.channels())
+        for (const PtrList<COrlaNode>* list : {&channel->pointToPointNodes(), &channel->multiDropNodes()})
+            for (COrlaNode* node : *list)
+                edit.capture().addNode(node);
     if (const std::string problem = addInstrumentNodes(product_, instruments); !problem.empty()) {
         prompt_.message("No nodes were made: " + problem + ".");
         return false;

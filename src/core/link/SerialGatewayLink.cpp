@@ -61,7 +61,9 @@ Bytes SerialGatewayLink::serialPollRead(std::size_t n) {
 
 Bytes SerialGatewayLink::serialPollReply(std::size_t n) {
     os::pauseMilliseconds(readWaitMs);
-    if (port_.inputQueueLength() == 0 || n < 2)
+    // Every request gets a reply, an empty one too: a slow gateway gets the line's constant
+    // time-out for it to begin.
+    if (n < 2 || (port_.inputQueueLength() == 0 && !port_.waitReadable(constantMs)))
         return {};
     Bytes reply = port_.read(2, byteIntervalMs, totalTimeMs(2));
     if (reply.size() < 2)

@@ -42,11 +42,17 @@ Answer askDevice(GatewayLink& link, int channel, const HartAddress& address, std
     request = closeFrame(std::move(request));
     if (link.serialWrite(request) != LinkFailure::None)
         return {std::nullopt, true};
-    std::optional<HartFrame> frame = hartReplyIn(link.serialPollReply(PassThroughReplyMaximum));
-    // A reply for another address or command is not this device's answer.
-    if (frame && (frame->command != command || frame->address != address))
-        frame.reset();
-    return {std::move(frame), false};
+    // A reply for another address or command is one that came late for an earlier request:
+    // this request's own follows it.
+    constexpr int lateRepliesPassed = 2;
+    for (int read = 0; read <= lateRepliesPassed; ++read) {
+        std::optional<HartFrame> frame = hartReplyIn(link.serialPollReply(PassThroughReplyMaximum));
+        if (!frame)
+            return {std::nullopt, false};
+        if (frame->command == command && frame->address == address)
+            return {std::move(frame), false};
+    }
+    return {std::nullopt, false};
 }
 
 // Commands 13 and 20 to a device command 0 found, by its long address.
