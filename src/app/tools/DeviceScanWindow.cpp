@@ -119,6 +119,8 @@ void DeviceScanWindow::build() {
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->verticalHeader()->hide();
+        // Rows as high as their text: 16 addresses fit without scrolling.
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
         table->horizontalHeader()->setStretchLastSection(true);
         tables_.push_back(table);
         tabs_->addTab(table, QStringLiteral("Channel%1").arg(channel + 1));

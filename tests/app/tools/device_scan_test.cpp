@@ -142,6 +142,7 @@ void DeviceScanTest::theSerialScanFindsTheDevicesAndFlagsTheOneAt20() {
     QVERIFY(test::received(run, Bytes{0x4A, 0x02, 0x00, 0x00, 0x4C}));
     QVERIFY(test::received(run, Bytes{0x4A, 0x02, 0x02, 0x00, 0x4E}));
     scan.window->tabs()->setCurrentIndex(1);
+    scan.window->table(1)->scrollToItem(scan.window->table(1)->item(scan.rowOfAddress(1, 20), 0));
     scan.picture("30-found-devices.png");
 
     const std::string list = scan.folder.file("list.csv");
