@@ -60,6 +60,12 @@ public:
         floorMs_ += 50;
         return inner_.serialPollRead(n);
     }
+    // The 50 ms wait and the bytes of the reply that came.
+    Bytes serialPollReply(std::size_t n) override {
+        Bytes reply = inner_.serialPollReply(n);
+        floorMs_ += 50 + static_cast<double>(reply.size()) * serialByteMs;
+        return reply;
+    }
 
 private:
     std::unique_ptr<GatewayLink> owned_;

@@ -1,6 +1,7 @@
 #include "GatewayEngine.h"
 
 #include "base/Checksum.h"
+#include "hart/HartFrame.h"
 #include "link/ConfigurationFrames.h"
 #include "link/TunnelFrame.h"
 #include "model/CHartbus.h"
@@ -184,12 +185,9 @@ std::optional<Bytes> GatewayEngine::answerPrivate(std::span<const std::uint8_t> 
         if (frame.size() == 8)
             return Bytes{0x47, 0x01, ch};
         return Bytes{0x47, 0x01, ch, 0x47};
-    case 0x4B: {
-        // The channel's device echoes the frame it was sent; a poll finds nothing waiting.
-        Bytes reply{0x4B, static_cast<std::uint8_t>(frame.size() - 4)};
-        reply.insert(reply.end(), frame.begin() + 3, frame.end() - 1);
-        return reply;
-    }
+    case 0x4B:
+        return passThrough(ch, frame.size() > 4 ? frame.subspan(3, frame.size() - 4)
+                                                : std::span<const std::uint8_t>{});
     default:
         return std::nullopt;
     }
@@ -306,6 +304,45 @@ Bytes GatewayEngine::commandData(std::uint8_t index, std::uint8_t node) {
     Bytes reply{0x07, static_cast<std::uint8_t>(payload.size() + 2), index, node};
     reply.insert(reply.end(), payload.begin(), payload.end());
     return closeFrame(std::move(reply));
+}
+
+Bytes GatewayEngine::passThrough(std::uint8_t index, std::span<const std::uint8_t> bytes) {
+    // A HART request goes to the device it addresses, whose reply comes back once it is
+    // complete; an address with no device stays silent. Other bytes come back as they are
+    // (a loop-back on the channel), and a poll finds nothing waiting.
+    const HartFrameParse parsed = parseHartFrame(bytes);
+    Bytes reply{0x4B, 0x00};
+    if (!parsed.frame) {
+        reply.insert(reply.end(), bytes.begin(), bytes.end());
+    } else if (!parsed.frame->fromSlave) {
+        const HartFrame& request = *parsed.frame;
+        if (const SimulatedDevice* device = addressedDevice(index, request.address)) {
+            const DeviceReply answer = deviceReply(*device, request.command, request.data, seconds_);
+            const Bytes hart = hartReply(request.address, request.command, answer.responseCode,
+                                         answer.deviceStatus, answer.data);
+            reply.insert(reply.end(), hart.begin(), hart.end());
+        }
+    }
+    reply.resize(std::min<std::size_t>(reply.size(), 257));
+    reply[1] = static_cast<std::uint8_t>(reply.size() - 2);
+    return reply;
+}
+
+const SimulatedDevice* GatewayEngine::addressedDevice(int channelIndex, const HartAddress& address) {
+    if (const int* polling = std::get_if<int>(&address))
+        return deviceAt(channelIndex, *polling);
+    const auto& unique = std::get<HartLongAddress>(address);
+    for (int polling = 0; polling <= HartHighestPollingAddress; ++polling) {
+        // Without a devices file every address has its device; with one, only those it names.
+        if (fileDevices_ && fileDevices_->count({channelIndex + 1, polling}) == 0)
+            continue;
+        const SimulatedDevice* device = deviceAt(channelIndex, polling);
+        const HartLongAddress its{static_cast<std::uint8_t>(device->manufacturer & 0x3F), device->deviceType,
+                                  uniqueId(*device)};
+        if (its == unique)
+            return device;
+    }
+    return nullptr;
 }
 
 void GatewayEngine::advanceDevices() {

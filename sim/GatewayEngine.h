@@ -2,6 +2,7 @@
 
 #include "GatewayPolling.h"
 #include "HartDevices.h"
+#include "hart/HartFrame.h"
 #include "link/PrivateFrame.h"
 #include "model/GatewayModel.h"
 
@@ -80,6 +81,8 @@ private:
     [[nodiscard]] Bytes memoryWrite(std::span<const std::uint8_t> frame);
     [[nodiscard]] Bytes commandData(std::uint8_t index, std::uint8_t node);
     void writeTable(std::span<const std::uint8_t> frame);
+    [[nodiscard]] Bytes passThrough(std::uint8_t index, std::span<const std::uint8_t> bytes);
+    [[nodiscard]] const SimulatedDevice* addressedDevice(int channelIndex, const HartAddress& address);
     void advanceDevices();
     [[nodiscard]] const SimulatedDevice* deviceAt(int channel, int address);
 

@@ -3,6 +3,7 @@
 #include "base/Ieee754.h"
 #include "base/PackedAscii.h"
 #include "hart/HartCommandCatalogue.h"
+#include "hart/HartFrame.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,26 +63,21 @@ Moment momentOf(const SimulatedDevice& device, double seconds) {
 }
 
 Bytes identity(const SimulatedDevice& device) {
-    // A device ID unique per channel and address keeps every simulated device apart.
-    const auto id = static_cast<std::uint8_t>(device.channel << 6 | device.address);
-    return {254,  device.manufacturer,
-            0x07, // device type
-            5,    // request preambles
-            7,    // universal command revision
-            1,    // device revision
-            1,    // software revision
-            0x08, // hardware revision 1, Bell 202 current signalling
-            0,    // flags
-            0x5A, 0x00,
-            id,
+    const std::uint32_t id = uniqueId(device);
+    return {254, device.manufacturer, device.deviceType,
+            5, // request preambles
+            device.revisions.universal, device.revisions.device, device.revisions.software,
+            // hardware revision, Bell 202 current signalling
+            static_cast<std::uint8_t>(device.revisions.hardware << 3),
+            0, // flags
+            static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 8),
+            static_cast<std::uint8_t>(id),
             5, // response preambles
             3, // last device variable
             0,
-            1, // configuration change counter
-            0, // extended device status
-            0,    device.manufacturer,
-            0,    device.manufacturer,
-            1}; // device profile: process automation
+            1,                                                  // configuration change counter
+            0,                                                  // extended device status
+            0, device.manufacturer, 0, device.manufacturer, 1}; // device profile: process automation
 }
 
 Bytes deviceVariables(const Moment& moment, std::span<const std::uint8_t> request, double seconds) {
@@ -111,6 +107,12 @@ Bytes deviceVariables(const Moment& moment, std::span<const std::uint8_t> reques
 }
 
 } // namespace
+
+std::uint32_t uniqueId(const SimulatedDevice& device) {
+    // A device ID unique per channel and address keeps every simulated device apart.
+    return device.deviceId.value_or(0x5A0000u |
+                                    static_cast<std::uint32_t>(device.channel << 6 | device.address));
+}
 
 DeviceReply deviceReply(const SimulatedDevice& device, int command, std::span<const std::uint8_t> request,
                         double seconds) {
@@ -148,9 +150,14 @@ DeviceReply deviceReply(const SimulatedDevice& device, int command, std::span<co
         break;
     case 13:
         appendPacked(data, device.tag, 8);
-        appendPacked(data, "VELA-SIM DEVICE", 16);
+        appendPacked(data, device.descriptor, 16);
         data.insert(data.end(), {1, 1, 124}); // 1 January 2024
         break;
+    case 20: {
+        const auto longTag = longTagBytes(device.longTag);
+        data.assign(longTag.begin(), longTag.end());
+        break;
+    }
     default:
         break; // every other described command: its layout, zero-filled
     }
@@ -236,10 +243,68 @@ SimulatedDevice::Variable variableAt(const Json& device, const std::string& key,
             static_cast<std::uint8_t>(integerAt(variable, "unit", at, 0, 255, fallback.unit))};
 }
 
+std::string textAt(const Json& entry, const std::string& key, const std::string& where) {
+    const Json& value = entry.at(key);
+    if (!value.is_string())
+        throw FileFault{where + "." + key, "is not a text"};
+    return value.get<std::string>();
+}
+
+// "descriptor": what command 13 reads after the tag.
+std::string descriptorAt(const Json& entry, const std::string& where, std::string fallback) {
+    if (!entry.contains("descriptor"))
+        return fallback;
+    std::string text = textAt(entry, "descriptor", where);
+    if (text.size() > 16 || !packAscii(text))
+        throw FileFault{where + ".descriptor",
+                        "\"" + text + "\" is not a HART descriptor (at most 16 characters of packed ASCII)"};
+    return text;
+}
+
+// "long_tag": what command 20 reads, UTF-8 in the file and ISO Latin-1 in the device.
+std::string longTagAt(const Json& entry, const std::string& where) {
+    if (!entry.contains("long_tag"))
+        return {};
+    std::string text = textAt(entry, "long_tag", where);
+    std::size_t characters = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if ((byte & 0xC0) != 0x80)
+            ++characters;
+        if (byte >= 0xC4)
+            throw FileFault{where + ".long_tag", "\"" + text + "\" has a character outside ISO Latin-1"};
+    }
+    if (characters > 32)
+        throw FileFault{where + ".long_tag", "\"" + text + "\" is longer than 32 characters"};
+    return text;
+}
+
+// "device_id": the 24-bit unique identifier.
+std::optional<std::uint32_t> deviceIdAt(const Json& entry, const std::string& where) {
+    if (!entry.contains("device_id"))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(integerAt(entry, "device_id", where, 0, 0xFFFFFF, 0));
+}
+
+// "revisions": {"universal", "device", "software", "hardware"}.
+SimulatedDevice::Revisions revisionsAt(const Json& entry, const std::string& where,
+                                       SimulatedDevice::Revisions fallback) {
+    if (!entry.contains("revisions"))
+        return fallback;
+    const std::string at = where + ".revisions";
+    const Json& revisions = entry.at("revisions");
+    onlyKeys(revisions, at, {"universal", "device", "software", "hardware"});
+    const auto byte = [&](const char* key, int high, std::uint8_t old) {
+        return static_cast<std::uint8_t>(integerAt(revisions, key, at, 0, high, old));
+    };
+    return {byte("universal", 255, fallback.universal), byte("device", 255, fallback.device),
+            byte("software", 255, fallback.software), byte("hardware", 31, fallback.hardware)};
+}
+
 SimulatedDevice deviceAt(const Json& entry, const std::string& where, int channels) {
-    onlyKeys(
-        entry, where,
-        {"channel", "address", "tag", "manufacturer", "pv", "sv", "tv", "qv", "current", "percent", "wave"});
+    onlyKeys(entry, where,
+             {"channel", "address", "tag", "manufacturer", "pv", "sv", "tv", "qv", "current", "percent",
+              "wave", "device_type", "device_id", "long_tag", "descriptor", "revisions"});
     SimulatedDevice device;
     device.channel = integerAt(entry, "channel", where, 1, channels, std::nullopt);
     device.address = integerAt(entry, "address", where, 0, 63, std::nullopt);
@@ -254,6 +319,12 @@ SimulatedDevice deviceAt(const Json& entry, const std::string& where, int channe
                                 "\" is not a HART tag (at most 8 characters of packed ASCII)"};
     }
     device.manufacturer = static_cast<std::uint8_t>(integerAt(entry, "manufacturer", where, 0, 255, 0));
+    device.deviceType =
+        static_cast<std::uint8_t>(integerAt(entry, "device_type", where, 0, 255, device.deviceType));
+    device.deviceId = deviceIdAt(entry, where);
+    device.longTag = longTagAt(entry, where);
+    device.descriptor = descriptorAt(entry, where, device.descriptor);
+    device.revisions = revisionsAt(entry, where, device.revisions);
     device.pv = variableAt(entry, "pv", where, device.pv);
     device.sv = variableAt(entry, "sv", where, device.sv);
     device.tv = variableAt(entry, "tv", where, device.tv);

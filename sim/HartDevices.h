@@ -21,7 +21,18 @@ struct SimulatedDevice {
     int channel = 1; // 1-based, as the channels are named
     int address = 0; // the polling address
     std::string tag;
+    std::string longTag;                        // command 20, up to 32 characters
+    std::string descriptor = "VELA-SIM DEVICE"; // command 13, up to 16 packed-ASCII characters
     std::uint8_t manufacturer = 0;
+    std::uint8_t deviceType = 0x07;
+    // The 24-bit unique identifier; without one, a number unique per channel and address.
+    std::optional<std::uint32_t> deviceId;
+    struct Revisions {
+        std::uint8_t universal = 7;
+        std::uint8_t device = 1;
+        std::uint8_t software = 1;
+        std::uint8_t hardware = 1; // 0-31
+    } revisions;
     Variable pv{0, 32};
     Variable sv{0, 32};
     Variable tv{0, 32};
@@ -40,6 +51,9 @@ struct DeviceReply {
     std::uint8_t deviceStatus = 0;
     Bytes data;
 };
+
+// The device's unique identifier as command 0 gives it.
+[[nodiscard]] std::uint32_t uniqueId(const SimulatedDevice& device);
 
 // HART's response code for a command the device does not implement.
 inline constexpr std::uint8_t CommandNotImplemented = 64;

@@ -20,12 +20,17 @@ namespace korvan::cli {
 namespace {
 
 constexpr std::array commands{
-    CommandEntry{"new", CommandGroup::Project, "-o FILE [--force]",
+    CommandEntry{"new", CommandGroup::Project, "-o FILE [--force] [--instruments LIST.csv]",
                  "write a new project from the model's template (needs --model)",
                  "Writes a new project for the model given with --model, filled from the model's\n"
                  "template beside korvanctl (Vela-1H-TCP.ini, Vela-3H-TCP.ini or Vela-3H-RTU.ini).\n"
                  "  -o FILE   the project file to write\n"
-                 "  --force   replace FILE if it exists (without it an existing file is kept)\n",
+                 "  --force   replace FILE if it exists (without it an existing file is kept)\n"
+                 "  --instruments LIST.csv   a node per row of an instrument list: a CSV whose\n"
+                 "            header names at least the columns channel, polling address and\n"
+                 "            tag, and optionally commands (e.g. 3;48, default 3); other columns\n"
+                 "            are ignored. A bad row is refused with its line number and nothing\n"
+                 "            is written. 'scan --export-csv' writes such a list.\n",
                  runNew},
     CommandEntry{"show", CommandGroup::Project, "FILE", "print every parameter of a project",
                  "Prints the project as the desktop program's tree shows it: the network side\n"
@@ -168,8 +173,46 @@ constexpr std::array commands{
                  "  --channel N       the channel, 1 (Vela-1H-TCP) or 1-3\n"
                  "  --node ADDRESS    the device's HART address, 0-15\n",
                  runDiagnose},
-    CommandEntry{"modbus-read", CommandGroup::Gateway,
-                 "FILE LINK [--count N] [--interval MS] [--csv]",
+    CommandEntry{"scan", CommandGroup::Gateway,
+                 "LINK [--interrupt-polling] [--channel N,...] [--addresses 0-63] [OUTPUT...]",
+                 "find the HART devices on the gateway's channels (needs --model)",
+                 "Finds the HART devices on each channel: command 0 to every polling address,\n"
+                 "then the tag (command 13) and the long tag (command 20) of each device that\n"
+                 "answered, and prints a table per channel: address, tag, long tag, manufacturer,\n"
+                 "device type, revisions (universal.device.software.hardware), unique identifier\n"
+                 "(manufacturer, device type and device ID in hexadecimal), and \"no answer\" for\n"
+                 "the addresses that stayed silent.\n"
+                 "The Vela-3H-RTU is scanned over its serial line through the gateway's\n"
+                 "pass-through; each channel is then left to its polling again, and nothing in\n"
+                 "the gateway's configuration changes. The TCP models (and the Vela-3H-RTU with\n"
+                 "--interrupt-polling) are scanned through a scan configuration: the gateway's\n"
+                 "configuration is backed up, each channel polls Node(0) point-to-point, then\n"
+                 "the nodes 1-15 multi-drop, with commands 0 and 13 (no long tags), and the\n"
+                 "backup is downloaded again and verified at the end, also after a failure or a\n"
+                 "stop. The gateway's data for the PLC stop meanwhile (the time is printed).\n"
+                 "  LINK                  --serial DEVICE, or --gateway HOST[:PORT] [--mgmt-port PORT]\n"
+                 "  --interrupt-polling   scan through a scan configuration (needed for TCP)\n"
+                 "  --backup-folder DIR   where that scan keeps the backup (default: here)\n"
+                 "  --channel N,...       the channels to scan, default all\n"
+                 "  --addresses A         0-15 (default, the addresses the gateway polls) or 0-63\n"
+                 "                        over the pass-through for HART 6 and 7 loops; a device\n"
+                 "                        found above 15 is flagged\n"
+                 "OUTPUT:\n"
+                 "  --json, --csv         print JSON or CSV instead of the table\n"
+                 "  -o OUT                also write the table as OUT.csv or OUT.json\n"
+                 "  --export-csv LIST     write the devices found as an instrument list (the CSV\n"
+                 "                        'new --instruments' reads)\n"
+                 "  --project-out FILE    write a new project with a node per device found (its\n"
+                 "                        address and tag, command 3); one device at address 0\n"
+                 "                        makes a channel point-to-point, others multi-drop\n"
+                 "  --check FILE          compare the devices found with the nodes of a project\n"
+                 "                        (or an instrument list .csv): one line per node, and the\n"
+                 "                        extra devices\n"
+                 "Exits 0, 21 with --check when a node's device is missing or another device\n"
+                 "answers at its address, 24 when the gateway could not be given its configuration\n"
+                 "back (the backup's path is printed), 1 when the scan ended early.\n",
+                 runScan},
+    CommandEntry{"modbus-read", CommandGroup::Gateway, "FILE LINK [--count N] [--interval MS] [--csv]",
                  "read the registers a PLC reads, decoded through the register map",
                  "Reads the Modbus registers the project maps (as 'korvanctl map FILE' lists them)\n"
                  "as a PLC does, with function code 3 in the fewest requests (at most 125\n"

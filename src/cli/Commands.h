@@ -33,5 +33,6 @@ int runExport(CliContext& context);
 int runMap(CliContext& context);
 int runBudget(CliContext& context);
 int runModbusRead(CliContext& context);
+int runScan(CliContext& context);
 
 } // namespace korvan::cli

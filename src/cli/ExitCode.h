@@ -13,6 +13,8 @@ enum ExitCode : int {
     // (21 is diff's and verify's).
     ExitModbusTimeout = 22,
     ExitModbusException = 23,
+    // scan: the gateway could not be given its configuration back after a scan.
+    ExitRestoreFailed = 24,
     ExitUsage = 64,
     ExitBadProject = 65,
 };

@@ -5,6 +5,7 @@
 #include "ProjectLoading.h"
 #include "StderrPrompt.h"
 #include "app/AppState.h"
+#include "app/InstrumentNodes.h"
 #include "app/StartSequence.h"
 #include "model/CProductTarn.h"
 #include "os/FileSystem.h"
@@ -28,7 +29,7 @@ void reportTemplateNotUsed(CliContext& context, const std::string& name) {
 } // namespace
 
 int runNew(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {"-o"}, {"--force"});
+    const CommandArguments arguments(context.invocation.arguments, {"-o", "--instruments"}, {"--force"});
     arguments.expectPositional(0);
     const std::string output = arguments.required("-o", "FILE");
     const GatewayModel model = context.requireModel();
@@ -42,6 +43,24 @@ int runNew(CliContext& context) {
     const std::string templateName(templateFileName(state.model));
     if (!loadModelTemplate(product, state, context.prompt, programFile(templateName)))
         reportTemplateNotUsed(context, templateName);
+    if (const auto listPath = arguments.value("--instruments")) {
+        // An instrument list is a few kilobytes; a file far larger is no list.
+        const os::FileContents list = os::readWholeFile(*listPath, 1024 * 1024);
+        if (!list.error.empty()) {
+            context.note("'" + *listPath + "' cannot be read: " + list.error + "; nothing was written");
+            return ExitBadProject;
+        }
+        const InstrumentListRead read = readInstrumentList(list.bytes, model);
+        if (!read.error.empty()) {
+            context.note("'" + *listPath + "' " + read.error + "; nothing was written");
+            return ExitBadProject;
+        }
+        removeAllNodes(product);
+        if (const std::string problem = addInstrumentNodes(product, read.instruments); !problem.empty()) {
+            context.note("'" + *listPath + "': " + problem + "; nothing was written");
+            return ExitBadProject;
+        }
+    }
     return saveProjectFile(context, product, output);
 }
 

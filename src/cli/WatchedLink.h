@@ -36,6 +36,7 @@ public:
     [[nodiscard]] LinkFailure serialWrite(std::span<const std::uint8_t> bytes) override;
     [[nodiscard]] LinkReply serialRead(std::size_t n) override;
     [[nodiscard]] Bytes serialPollRead(std::size_t n) override { return inner_->serialPollRead(n); }
+    [[nodiscard]] Bytes serialPollReply(std::size_t n) override { return inner_->serialPollReply(n); }
 
 private:
     enum class Where { ConfigurationPort, ManagementPort, SerialOpen, SerialLine };

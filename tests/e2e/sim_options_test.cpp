@@ -88,6 +88,19 @@ TEST(VelaSimOptions, AFaultyDeviceFileIsNamedWithItsFault) {
          "devices[0].wave.period is not a key vela-sim knows"},
         {"{\"devices\": [{\"channel\": 1, \"address\": 3}, {\"channel\": 1, \"address\": 3}]}",
          "devices[1] puts a second device at channel 1 address 3"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"device_id\": 16777216}]}",
+         "devices[0].device_id 16777216 is out of range (0-16777215)"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"long_tag\": "
+         "\"123456789012345678901234567890123\"}]}",
+         "devices[0].long_tag \"123456789012345678901234567890123\" is longer than 32 characters"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"long_tag\": \"\u20ac\"}]}",
+         "devices[0].long_tag \"\u20ac\" has a character outside ISO Latin-1"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"descriptor\": \"a descriptor much too long\"}]}",
+         "devices[0].descriptor \"a descriptor much too long\" is not a HART descriptor"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"revisions\": {\"hardware\": 32}}]}",
+         "devices[0].revisions.hardware 32 is out of range (0-31)"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"revisions\": {\"firmware\": 1}}]}",
+         "devices[0].revisions.firmware is not a key vela-sim knows"},
     };
     const std::string path = dir.file("devices.json");
     for (const auto& c : cases) {

@@ -24,6 +24,7 @@
 #include "network/CEthernetConfig.h"
 #include "network/CSearch.h"
 #include "os/ExchangeRecorder.h"
+#include "os/FileSystem.h"
 #include "project/ParameterGridView.h"
 #include "project/ProjectTreePane.h"
 #include "shell/ActionController.h"
@@ -38,11 +39,13 @@
 #include "tools/CDlgModbusView.h"
 #include "tools/CDlgPacketASCIITranslate.h"
 #include "tools/CDlgSerialDebug2.h"
+#include "tools/DeviceScanWindow.h"
 #include "tools/dlgSet.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
@@ -329,6 +332,8 @@ void CMainFrame::connectCommands() {
     connect(actions_.download, &QAction::triggered, this, &CMainFrame::download);
     connect(actions_.verify, &QAction::triggered, this, &CMainFrame::verify);
     connect(actions_.gatewayBackups, &QAction::triggered, this, &CMainFrame::gatewayBackups);
+    connect(actions_.findDevices, &QAction::triggered, this, &CMainFrame::findDevices);
+    connect(actions_.importInstruments, &QAction::triggered, this, &CMainFrame::importInstruments);
     connect(actions_.serialSetting, &QAction::triggered, this, &CMainFrame::serialSetting);
     connect(actions_.autoMapping, &QAction::triggered, this, &CMainFrame::autoMapping);
     connect(actions_.autoMappingAligned, &QAction::triggered, this, &CMainFrame::autoMappingAligned);
@@ -615,6 +620,47 @@ void CMainFrame::gatewayBackups() {
             [this](const QString& path) { restoreBackup(path); });
     backupsWindow_ = &dialog;
     dialog.exec();
+}
+
+DeviceScanWindow* CMainFrame::deviceScanWindow() const {
+    return deviceScan_;
+}
+
+void CMainFrame::findDevices() {
+    if (!deviceScan_) {
+        deviceScan_ = new DeviceScanWindow(session_, this);
+        deviceScan_->setBackupFolder(backupFolder_.toStdString());
+        connect(deviceScan_, &DeviceScanWindow::projectChanged, this, [this] {
+            treePane_->selectFirstItem();
+            controller_->refresh();
+        });
+    }
+    deviceScan_->present();
+}
+
+void CMainFrame::importInstruments() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import Instrument List"),
+                                                      QString(), QStringLiteral("Instrument List(*.csv)"));
+    if (!path.isEmpty())
+        (void)importInstrumentList(path.toStdString());
+}
+
+bool CMainFrame::importInstrumentList(const std::string& path) {
+    // An instrument list is a few kilobytes; a file far larger is no list.
+    const os::FileContents list = os::readWholeFile(path, 1024 * 1024);
+    if (!list.error.empty()) {
+        session_.prompt().message("The instrument list cannot be read: " + list.error);
+        return false;
+    }
+    const InstrumentListRead read = readInstrumentList(list.bytes, session_.product.gatewayModel());
+    if (!read.error.empty()) {
+        session_.prompt().message("The instrument list is refused, nothing was changed: " + read.error);
+        return false;
+    }
+    treePane_->selectFirstItem();
+    const bool added = session_.document.addInstruments(read.instruments, "Import Instrument List");
+    controller_->refresh();
+    return added;
 }
 
 void CMainFrame::restoreBackup(const QString& path) {

@@ -31,6 +31,7 @@ class CDlgVerifyResult;
 class CDlgIEEE754FloatTrans;
 class CDlgMemoryDisplay;
 class CDlgModbusView;
+class DeviceScanWindow;
 class CDlgSerialDebug2;
 class CDlgPacketASCIITranslate;
 class LinkTracePane;
@@ -87,6 +88,10 @@ public:
     [[nodiscard]] CDlgGatewayBackups* backupsWindow() const;
     // The Modbus View, once it was opened.
     [[nodiscard]] CDlgModbusView* modbusViewWindow() const;
+    // Find Devices, once it was opened.
+    [[nodiscard]] DeviceScanWindow* deviceScanWindow() const;
+    // File / Import Instrument List… for the file at `path`, without the file dialog.
+    bool importInstrumentList(const std::string& path);
 
 Q_SIGNALS:
     // The window closed after the document agreed: the program ends.
@@ -144,6 +149,8 @@ private:
     void diagnose();
     void serialDebug();
     void modbusView();
+    void findDevices();
+    void importInstruments();
 
     Session& session_;
     QSettings& settings_;
@@ -178,6 +185,7 @@ private:
     QPointer<CDlgVerifyResult> verifyResult_;
     QPointer<CDlgGatewayBackups> backupsWindow_;
     QPointer<CDlgModbusView> modbusView_;
+    QPointer<DeviceScanWindow> deviceScan_;
 };
 
 } // namespace korvan::gui

@@ -68,6 +68,9 @@ MainActions createMainActions(QObject* parent) {
     a.verify =
         makeAction(parent, {"Verify", "", "", "", "Compare the gateway's configuration with the project"});
     a.gatewayBackups = makeAction(parent, {"Gateway Backups…", "", "", "", ""});
+    a.findDevices =
+        makeAction(parent, {"Find Devices…", "", "", "", "Find the HART devices on the channels"});
+    a.importInstruments = makeAction(parent, {"Import Instrument List…", "", "", "", ""});
     a.autoMapping =
         makeAction(parent, {"Auto Mapping(&M)", "Ctrl+M", "automap", "AutoMap", "Calculate Mapping Address"});
     a.autoMappingAligned = makeAction(parent, {"Auto Mapping (&register aligned)", "", "", "", ""});
@@ -90,13 +93,13 @@ MainActions createMainActions(QObject* parent) {
 }
 
 ControlledActions MainActions::controlled() const {
-    return {addNode,        deleteNode, copyNode, pasteNode,  addCommand, deleteCommand, serialSetting,
-            ethernetConfig, upload,     download, selectMode, showMemory, diagnose,      serialDebug,
-            modbusView};
+    return {addNode,       deleteNode,    copyNode,       pasteNode,   addCommand,
+            deleteCommand, serialSetting, ethernetConfig, upload,      download,
+            selectMode,    showMemory,    diagnose,       serialDebug, modbusView};
 }
 
 QList<QAction*> MainActions::fileMenu() const {
-    return {newProject, open, save, saveAs};
+    return {newProject, open, save, saveAs, importInstruments};
 }
 
 QList<QAction*> MainActions::editMenu() const {
@@ -104,9 +107,10 @@ QList<QAction*> MainActions::editMenu() const {
 }
 
 QList<QAction*> MainActions::toolMenu() const {
-    return {serialSetting, ethernetConfig,     upload,         download,    verify,     gatewayBackups,
-            autoMapping,   autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
-            diagnose,      serialDebug,        modbusView,     packedAscii, ieee754};
+    return {serialSetting,  ethernetConfig, upload,      download,           verify,
+            gatewayBackups, findDevices,    autoMapping, autoMappingAligned, conflictDetect,
+            exportExcel,    selectMode,     showMemory,  diagnose,           serialDebug,
+            modbusView,     packedAscii,    ieee754};
 }
 
 QList<QAction*> MainActions::helpMenu() const {

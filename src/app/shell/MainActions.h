@@ -37,6 +37,8 @@ struct MainActions {
     QAction* download = nullptr;
     QAction* verify = nullptr;
     QAction* gatewayBackups = nullptr;
+    QAction* findDevices = nullptr;
+    QAction* importInstruments = nullptr;
     QAction* autoMapping = nullptr;
     QAction* autoMappingAligned = nullptr;
     QAction* conflictDetect = nullptr;

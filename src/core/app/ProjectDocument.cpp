@@ -155,6 +155,23 @@ bool ProjectDocument::lengthsFromCatalogue(const std::optional<TreeTag>& selecti
     return changed;
 }
 
+bool ProjectDocument::addInstruments(const std::vector<Instrument>& instruments, const std::string& label) {
+    const TreeTag focus{TreeItemKind::NetworkBus, &product_.networkBus()};
+    ProjectHistory::Edit edit = history_.begin(focus);
+    edit.capture().addEverything();
+    // A node already there may get its device's tag.
+    for (CHartbus* channel : product_.channels())
+        for (const PtrList<COrlaNode>* list : {&channel->pointToPointNodes(), &channel->multiDropNodes()})
+            for (COrlaNode* node : *list)
+                edit.capture().addNode(node);
+    if (const std::string problem = addInstrumentNodes(product_, instruments); !problem.empty()) {
+        prompt_.message("No nodes were made: " + problem + ".");
+        return false;
+    }
+    history_.commit(std::move(edit), label, focus);
+    return true;
+}
+
 bool ProjectDocument::openProject(const std::string& path) {
     if (const os::PathState at = os::examinePath(path); at.kind != os::PathKind::File) {
         prompt_.message(at.kind == os::PathKind::Missing

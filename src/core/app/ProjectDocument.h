@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InstrumentNodes.h"
 #include "app/ProjectHistory.h"
 #include "hart/AdvancedSelectionTable.h"
 #include "mapping/PlcLayout.h"
@@ -52,6 +53,10 @@ public:
     // The commands under a tree item in tree order: a command itself, a node's, a channel's
     // (its current network mode); every mapped command for the network side or nothing.
     [[nodiscard]] std::vector<COrlaCommand*> commandsUnder(const std::optional<TreeTag>& selection) const;
+    // Create Nodes and Import Instrument List: a node per instrument, as one step named
+    // `label`. A refused change shows its reason and changes nothing; answers whether the
+    // nodes were made.
+    bool addInstruments(const std::vector<Instrument>& instruments, const std::string& label);
     // A failed save shows why and leaves the project dirty.
     bool saveProject(const std::string& path);
     // File / Save: the current path, or a name asked for when there is none.

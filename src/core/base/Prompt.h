@@ -19,6 +19,7 @@ enum class QuestionId {
     ContinueWithAddressChange, // downloading an Ethernet address other than the one reached
     RemoteReset,               // resetting the gateway after a successful download
     WriteModbusValue,          // writing a value into the gateway's send-data registers
+    InterruptPolling,          // a scan through a scan configuration stops the PLC's data for a while
 };
 
 // A file dialog's request: which files to offer and the extension a bare name gets.

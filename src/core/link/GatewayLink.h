@@ -44,6 +44,11 @@ public:
     // The debug tools' read: up to n bytes, an empty answer when nothing is waiting; the
     // port stays open.
     [[nodiscard]] virtual Bytes serialPollRead(std::size_t n) = 0;
+    // The same read for a reply that says its own length (a code, then the number of bytes
+    // that follow, as the pass-through's): after the 50 ms wait it waits for the reply to
+    // begin as long as the line's time-out, and ends once the reply is whole, not after a
+    // pause of the line. A link that cannot tell reads as serialPollRead.
+    [[nodiscard]] virtual Bytes serialPollReply(std::size_t n) { return serialPollRead(n); }
 };
 
 } // namespace korvan

@@ -59,6 +59,23 @@ Bytes SerialGatewayLink::serialPollRead(std::size_t n) {
     return port_.read(n, byteIntervalMs, totalTimeMs(n));
 }
 
+Bytes SerialGatewayLink::serialPollReply(std::size_t n) {
+    os::pauseMilliseconds(readWaitMs);
+    // Every request gets a reply, an empty one too: a slow gateway gets the line's constant
+    // time-out for it to begin.
+    if (n < 2 || (port_.inputQueueLength() == 0 && !port_.waitReadable(constantMs)))
+        return {};
+    Bytes reply = port_.read(2, byteIntervalMs, totalTimeMs(2));
+    if (reply.size() < 2)
+        return reply;
+    const std::size_t rest = std::min<std::size_t>(reply[1], n - 2);
+    if (rest == 0)
+        return reply;
+    const Bytes more = port_.read(rest, byteIntervalMs, totalTimeMs(rest));
+    reply.insert(reply.end(), more.begin(), more.end());
+    return reply;
+}
+
 LinkReply SerialGatewayLink::exchange(const LinkRequest& request) {
     if (const LinkFailure failure = serialWrite(request.frame); failure != LinkFailure::None)
         return {failure, {}};

@@ -32,6 +32,7 @@ public:
     [[nodiscard]] LinkFailure serialWrite(std::span<const std::uint8_t> bytes) override;
     [[nodiscard]] LinkReply serialRead(std::size_t n) override;
     [[nodiscard]] Bytes serialPollRead(std::size_t n) override;
+    [[nodiscard]] Bytes serialPollReply(std::size_t n) override;
     // The debug assistant's write, which leaves the port open when it fails.
     [[nodiscard]] bool serialWriteKeepOpen(std::span<const std::uint8_t> bytes);
     void purge() { port_.purge(); }

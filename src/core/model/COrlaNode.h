@@ -45,6 +45,10 @@ public:
     void setNodeName(std::string_view name) { name_ = name; }
     [[nodiscard]] std::uint32_t address() const { return address_; }
     void setAddress(std::uint32_t address) { address_ = address; }
+    // The HART tag of the device the node stands for (found by a scan or taken from an
+    // instrument list); empty when none is known. The node keeps its "Node(n)" name.
+    [[nodiscard]] const std::string& deviceTag() const { return deviceTag_; }
+    void setDeviceTag(std::string_view tag) { deviceTag_ = tag; }
 
     // The address item must not be empty, then every command must validate.
     [[nodiscard]] ResultCode validate(Prompt& prompt) const;
@@ -59,7 +63,7 @@ public:
     // Marks the node's commands and items, for a sweep of the registries.
     void markReferences(ReachableObjects& reachable) const;
 
-    // Same lists (the same objects in the same order), name, address and counts.
+    // Same lists (the same objects in the same order), name, address, counts and tag.
     bool operator==(const COrlaNode&) const = default;
 
 private:
@@ -69,6 +73,7 @@ private:
     int itemCount_ = 0;
     std::string name_;
     std::uint32_t address_ = 0;
+    std::string deviceTag_;
 };
 
 // "Node(%d)".

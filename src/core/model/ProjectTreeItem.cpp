@@ -13,8 +13,11 @@ ProjectTreeItem channelItem(CHartbus& channel) {
     for (COrlaNode* node : channel.currentNodes()) {
         if (node == nullptr)
             continue;
-        ProjectTreeItem nodeItem{
-            {TreeItemKind::Node, nullptr, &channel, node, nullptr}, node->nodeName(), {}};
+        // The device's tag beside the node's name, when the node knows it.
+        ProjectTreeItem nodeItem{{TreeItemKind::Node, nullptr, &channel, node, nullptr},
+                                 node->deviceTag().empty() ? node->nodeName()
+                                                           : node->nodeName() + "  " + node->deviceTag(),
+                                 {}};
         for (COrlaCommand* command : node->commands())
             if (command != nullptr)
                 nodeItem.children.push_back(

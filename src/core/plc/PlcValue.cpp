@@ -7,6 +7,7 @@
 #include "hart/CommandIoEditing.h"
 #include "hart/ResponseTexts.h"
 #include "mapping/RegisterMap.h"
+#include "model/COrlaNode.h"
 
 #include <cerrno>
 #include <cmath>
@@ -205,9 +206,19 @@ std::optional<std::vector<std::uint8_t>> encodePlcEntry(const RegisterMapValue& 
 }
 
 std::string plcTagName(const RegisterMapValue& value) {
+    const std::string field = value.memory == RegisterMapValue::Memory::Send ? std::string("Request data")
+                                                                             : std::string(value.field);
+    // A node that knows its device's tag is named by it; the command number is added only
+    // where the device has several commands.
+    if (value.node != nullptr && !value.node->deviceTag().empty())
+        return value.node->deviceTag() + " " +
+               (value.node->commandCount() > 1 ? "C" + std::to_string(value.commandNumber) + " "
+                                               : std::string()) +
+               field;
     return value.channel + " N" + std::to_string(value.nodeAddress) + " C" +
            std::to_string(value.commandNumber) + " " +
-           (value.memory == RegisterMapValue::Memory::Send ? std::string("Request data") : std::string(value.field));
+           (value.memory == RegisterMapValue::Memory::Send ? std::string("Request data")
+                                                           : std::string(value.field));
 }
 
 } // namespace korvan

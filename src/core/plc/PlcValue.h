@@ -52,7 +52,9 @@ enum class PlcEntry { Float, Unsigned, PackedAscii, Hex };
 [[nodiscard]] std::optional<std::vector<std::uint8_t>>
 encodePlcEntry(const RegisterMapValue& value, PlcEntry entry, std::string_view text, std::string& problem);
 
-// A short name of the value for a tag list: "HART1 N0 C3 PV", channel, node, command and field.
+// A short name of the value for a tag list: "HART1 N0 C3 PV", channel, node, command and field;
+// for a node with its device's tag "TT-101 Primary Variable" (with "C3 " before the field when
+// the node polls several commands).
 [[nodiscard]] std::string plcTagName(const RegisterMapValue& value);
 
 } // namespace korvan

@@ -177,8 +177,12 @@ COrlaNode* ProjectFileReader::readNode(const XMLElement& element) {
     if (nodeId == nullptr)
         return node;
     node->setAddress(patternOf(nodeId));
-    if (const XMLElement* count = next(nodeId))
-        node->setStoredCommandCount(decimalOf(count));
+    const XMLElement* count = next(nodeId);
+    if (count == nullptr)
+        return node;
+    node->setStoredCommandCount(decimalOf(count));
+    if (const XMLElement* tag = next(count); tag != nullptr && std::string_view(tag->Name()) == "DeviceTag")
+        node->setDeviceTag(valueOf(tag));
     return node;
 }
 

@@ -130,6 +130,10 @@ public:
         close();
         pattern("NodeID", node.address());
         leaf("CommandCount", node.commandCount());
+        // The device's tag comes last, where a reader that takes the node's elements by their
+        // place never looks; a node without one is written as it always was.
+        if (!node.deviceTag().empty())
+            leaf("DeviceTag", node.deviceTag());
         close();
     }
 

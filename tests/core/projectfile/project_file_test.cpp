@@ -297,3 +297,54 @@ TEST(ProjectFile, NegativeNodeAddressKeepsItsValue) {
 
 } // namespace
 } // namespace korvan
+
+namespace korvan {
+namespace {
+
+// A node's device tag is written after everything a reader that takes the node's elements by
+// their place looks at, and only when the node has one.
+TEST(ProjectFile, ADeviceTagTravelsAfterTheNodesCountAndOnlyWhenThereIsOne) {
+    test::TempDir dir;
+    test::Session original(GatewayModel::Vela3hTcp);
+    CHartbus& channel = *original.product.channel(1);
+    channel.setMode(MultiDropMode);
+    COrlaNode* tagged = channel.addNode();
+    tagged->addHartCommand(original.product.registries(), 3);
+    COrlaNode* plain = channel.addNode();
+    tagged->setDeviceTag("TT-101");
+    ASSERT_TRUE(saveToFile(original.product, dir.file("tagged.xml")).ok);
+
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.LoadFile(dir.file("tagged.xml").c_str()), tinyxml2::XML_SUCCESS);
+    const auto* list = document.RootElement()
+                           ->LastChildElement("Hartbus")
+                           ->PreviousSiblingElement("Hartbus")
+                           ->FirstChildElement("ProtocalType")
+                           ->FirstChildElement()
+                           ->NextSiblingElement();
+    const auto* node = list->FirstChildElement("Node");
+    EXPECT_EQ(childValues(node),
+              (std::vector<std::string>{"SlaveAddress", "CommandList", "1", "1", "TT-101"}));
+    EXPECT_STREQ(node->LastChildElement()->Name(), "DeviceTag");
+    EXPECT_EQ(childValues(node->NextSiblingElement("Node")),
+              (std::vector<std::string>{"SlaveAddress", "CommandList", "2", "0"}));
+
+    test::Session reopened(GatewayModel::Vela3hTcp);
+    ASSERT_TRUE(reopened.load(dir.file("tagged.xml")).ok());
+    const auto& nodes = reopened.product.channel(1)->multiDropNodes();
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes.at(0)->deviceTag(), "TT-101");
+    EXPECT_EQ(nodes.at(0)->nodeName(), "Node(1)");
+    EXPECT_EQ(nodes.at(0)->commandCount(), 1);
+    EXPECT_EQ(nodes.at(1)->deviceTag(), "");
+    (void)plain;
+
+    // Without tags the file is what it always was: saving it again changes nothing but the time.
+    plain->setDeviceTag("");
+    tagged->setDeviceTag("");
+    ASSERT_TRUE(saveToFile(original.product, dir.file("plain.xml")).ok);
+    EXPECT_EQ(test::readFile(dir.file("plain.xml")).find("DeviceTag"), std::string::npos);
+}
+
+} // namespace
+} // namespace korvan

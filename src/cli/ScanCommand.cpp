@@ -1,0 +1,223 @@
+// korvanctl scan: the HART devices on the gateway's channels.
+#include "CommandTable.h"
+#include "Commands.h"
+#include "ExitCode.h"
+#include "LinkSupport.h"
+#include "ProjectLoading.h"
+#include "StderrPrompt.h"
+#include "StopOnSignals.h"
+#include "WatchedLink.h"
+#include "app/AppState.h"
+#include "app/ConfigurationScan.h"
+#include "app/GatewayBackups.h"
+#include "app/InstrumentNodes.h"
+#include "app/StartSequence.h"
+#include "base/Decimal.h"
+#include "hart/CodeTableLibraries.h"
+#include "model/CProductTarn.h"
+#include "os/FileSystem.h"
+#include "tools/DeviceScan.h"
+
+#include <ostream>
+
+namespace korvan::cli {
+namespace {
+
+// An instrument list is a few kilobytes; a file far larger is no list.
+constexpr std::size_t MaximumListBytes = 1024 * 1024;
+
+std::vector<int> channelsOption(const std::optional<std::string>& text, GatewayModel model) {
+    const int total = channelTotal(model);
+    std::vector<int> channels;
+    if (!text) {
+        for (int channel = 0; channel < total; ++channel)
+            channels.push_back(channel);
+        return channels;
+    }
+    std::string rest = *text;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string word = rest.substr(0, comma);
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+        if (!isDigitsOnly(word) || decimalValue(word) < 1 || decimalValue(word) > total)
+            throw UsageError{"--channel needs channel numbers from 1 to " + decimalText(total) +
+                             ", separated by commas"};
+        const int channel = decimalValue(word) - 1;
+        if (std::find(channels.begin(), channels.end(), channel) == channels.end())
+            channels.push_back(channel);
+    }
+    if (channels.empty())
+        throw UsageError{"--channel needs channel numbers from 1 to " + decimalText(total)};
+    return channels;
+}
+
+int highestAddressOption(const std::optional<std::string>& text) {
+    if (!text || *text == "0-15")
+        return GatewayHighestAddress;
+    if (*text == "0-63")
+        return HartHighestPollingAddress;
+    throw UsageError{"--addresses is 0-15 (the gateway's) or 0-63 (HART 6 and 7 loops)"};
+}
+
+bool endsWith(const std::string& text, std::string_view end) {
+    if (text.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+            return false;
+    return true;
+}
+
+bool writeFile(const CliContext& context, const std::string& path, const std::string& text) {
+    if (const std::string problem = os::replaceFileAtomically(path, text); !problem.empty()) {
+        context.note("'" + path + "' could not be written: " + problem);
+        return false;
+    }
+    return true;
+}
+
+// A new project of the model from its template, with a node for each device found.
+bool writeProject(CliContext& context, GatewayModel model, const DeviceScanResult& result,
+                  const std::string& path) {
+    AppState state;
+    CProductTarn product;
+    startProduct(state, product, model);
+    (void)loadModelTemplate(product, state, context.prompt,
+                            programFile(std::string(templateFileName(model))));
+    removeAllNodes(product);
+    if (const std::string problem = addInstrumentNodes(product, instrumentsFromScan(result));
+        !problem.empty()) {
+        context.note("no project was written: " + problem);
+        return false;
+    }
+    return saveProjectFile(context, product, path) == ExitOk;
+}
+
+} // namespace
+
+int runScan(CliContext& context) {
+    const CommandArguments arguments(
+        context.invocation.arguments,
+        {"--channel", "--addresses", "-o", "--export-csv", "--backup-folder", "--project-out", "--check"},
+        {"--json", "--csv", "--interrupt-polling"});
+    arguments.expectPositional(0);
+    const GatewayModel model = context.requireModel();
+    bool restoreFailed = false;
+    const DeviceScanOptions options{channelsOption(arguments.value("--channel"), model),
+                                    highestAddressOption(arguments.value("--addresses"))};
+    if (arguments.flag("--json") && arguments.flag("--csv"))
+        throw UsageError{"--json and --csv exclude each other"};
+    const auto outPath = arguments.value("-o");
+    // The project to check against is read before anything is sent.
+    std::vector<Instrument> expected;
+    if (const auto checkPath = arguments.value("--check")) {
+        if (endsWith(*checkPath, ".csv")) {
+            const os::FileContents list = os::readWholeFile(*checkPath, MaximumListBytes);
+            if (!list.error.empty()) {
+                context.note("'" + *checkPath + "' cannot be read: " + list.error);
+                return ExitBadProject;
+            }
+            InstrumentListRead read = readInstrumentList(list.bytes, model);
+            if (!read.error.empty()) {
+                context.note("'" + *checkPath + "' " + read.error);
+                return ExitBadProject;
+            }
+            expected = std::move(read.instruments);
+        } else {
+            AppState state;
+            CProductTarn project;
+            if (!openProjectFile(context, state, project, *checkPath))
+                return ExitBadProject;
+            expected = instrumentsOfProject(project);
+        }
+    }
+    if (outPath && !endsWith(*outPath, ".csv") && !endsWith(*outPath, ".json"))
+        throw UsageError{"-o needs a file name ending in .csv or .json"};
+    std::unique_ptr<WatchedLink> link = linkFor(context.invocation);
+    const bool throughConfiguration = arguments.flag("--interrupt-polling");
+    if (!throughConfiguration && (link->isEthernet() || model != GatewayModel::Vela3hRtu))
+        throw UsageError{
+            "the scan downloads a scan configuration into this gateway, which stops its data for "
+            "the PLC for about " +
+            decimalText((configurationScanEstimateMs(model, options) + 999) / 1000) +
+            " s and restores the configuration afterwards: give --interrupt-polling"};
+    if (throughConfiguration && options.highestAddress > GatewayHighestAddress)
+        throw UsageError{"--addresses 0-63 needs the pass-through (--serial, without --interrupt-polling)"};
+
+    // The manufacturer names are a help, not a need: without Makerlex the codes are shown.
+    CodeTableLibraries libraries(context.prompt);
+    const bool named = libraries.bind() != BindOutcome::LoadFailed && libraries.hasManufacturerFunction();
+    DeviceScanResult result;
+    if (throughConfiguration) {
+        ConfigurationScanOptions where;
+        where.backupFolder = arguments.value("--backup-folder").value_or(".");
+        where.gatewayKey =
+            context.invocation.gateway
+                ? ethernetGatewayKey(context.invocation.gateway->host, context.invocation.gateway->port)
+                : serialGatewayKey(context.invocation.serialDevice.value_or(""));
+        context.note("the gateway's data for the PLC stop for about " +
+                     decimalText((configurationScanEstimateMs(model, options) + 999) / 1000) + " s");
+        ConfigurationScanOutcome outcome = [&] {
+            const StopOnSignals stop;
+            return scanThroughConfiguration(model, *link, context.prompt, options, where,
+                                            named ? &libraries : nullptr, OperationContext(stop.token()));
+        }();
+        if (!outcome.backupPath.empty())
+            context.note("the gateway's configuration was backed up to '" + outcome.backupPath + "'");
+        if (outcome.gatewayAsBefore())
+            context.note("the gateway holds its configuration again (restored and verified)");
+        else if (!outcome.backupFailed)
+            restoreFailed = true;
+        result = std::move(outcome.result);
+    } else {
+        const StopOnSignals stop;
+        result =
+            scanOverPassThrough(*link, options, named ? &libraries : nullptr, OperationContext(stop.token()));
+    }
+
+    if (arguments.flag("--json"))
+        context.out << scanJson(result);
+    else if (arguments.flag("--csv"))
+        context.out << scanCsv(result);
+    else
+        context.out << scanTable(result);
+    bool written = true;
+    if (outPath)
+        written =
+            writeFile(context, *outPath, endsWith(*outPath, ".csv") ? scanCsv(result) : scanJson(result));
+    if (const auto list = arguments.value("--export-csv"))
+        written = writeFile(context, *list, instrumentListCsv(result)) && written;
+    if (const auto projectOut = arguments.value("--project-out"))
+        written = writeProject(context, model, result, *projectOut) && written;
+    bool checkFailed = false;
+    if (arguments.value("--check")) {
+        const DeviceCheck check = checkDevices(expected, result);
+        for (const DeviceCheckLine& line : check.lines)
+            context.out << line.text << '\n';
+        checkFailed = check.failed();
+    }
+    for (const ChannelScan& channel : result.channels)
+        for (const ScannedAddress* found : channel.devices())
+            if (found->beyondGateway())
+                context.note(
+                    "Channel" + decimalText(channel.channel + 1) + " address " + decimalText(found->address) +
+                    ": the gateway polls addresses 0-15 only; give this device an address from 0 to 15");
+    if (restoreFailed) {
+        noteLinkFailure(context, *link);
+        return ExitRestoreFailed;
+    }
+    if (!result.failure.empty()) {
+        noteLinkFailure(context, *link);
+        context.note("the scan ended early: " + result.failure);
+        return ExitFailure;
+    }
+    if (result.stopped) {
+        context.note("the scan was stopped; the table holds the addresses tried");
+        return ExitFailure;
+    }
+    if (!written)
+        return ExitFailure;
+    return checkFailed ? ExitDiffers : ExitOk;
+}
+
+} // namespace korvan::cli
