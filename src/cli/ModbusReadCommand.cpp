@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "app/GatewayOptions.h"
 #include "hart/CodeTableLibraries.h"
+#include "mapping/RegisterMap.h"
 #include "mapping/RegisterMapTable.h"
 #include "model/CProductTarn.h"
 #include "plc/PlcScanner.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <mutex>
 #include <ostream>
+#include <utility>
 
 namespace korvan::cli {
 namespace {
@@ -100,7 +102,10 @@ int runModbusRead(CliContext& context) {
     CodeTableLibraries libraries(context.prompt);
     CodeTexts* codes = libraries.bind() == BindOutcome::Bound ? &libraries : nullptr;
 
-    PlcScanner scanner(buildRegisterMap(product));
+    RegisterMap map = buildRegisterMap(product);
+    for (const std::string& warning : map.warnings)
+        context.err << "korvanctl: warning: " << warning << '\n';
+    PlcScanner scanner(std::move(map));
     if (scanner.plan().empty()) {
         context.note("'" + path + "' maps no register: nothing to read");
         return ExitFailure;
