@@ -103,8 +103,9 @@ int runModbusRead(CliContext& context) {
     CodeTexts* codes = libraries.bind() == BindOutcome::Bound ? &libraries : nullptr;
 
     RegisterMap map = buildRegisterMap(product);
-    for (const std::string& warning : map.warnings)
-        context.err << "korvanctl: warning: " << warning << '\n';
+    // What the map leaves out is not read: the numbers the gateway cannot hold are named.
+    for (const std::size_t warning : map.leftOut)
+        context.err << "korvanctl: warning: " << map.warnings[warning] << '\n';
     PlcScanner scanner(std::move(map));
     if (scanner.plan().empty()) {
         context.note("'" + path + "' maps no register: nothing to read");

@@ -36,7 +36,8 @@ std::string extremeProject(const test::TempDir& folder, const std::string& numbe
                                  channel_item::MaximumRepetitions, channel_item::TimeoutCount})
             channel->itemAt(item)->setValue(number);
         COrlaNode* node = channel->addNode();
-        for (unsigned hart : {1u, 3u, 48u, 200u}) {
+        // Each command three times over, so that every kind of warning reaches its cap.
+        for (unsigned hart : {1u, 3u, 48u, 200u, 1u, 3u, 48u, 200u, 1u, 3u, 48u, 200u}) {
             COrlaCommand* command = node->addHartCommand(product.registries(), hart);
             for (std::size_t item : {SendMemoryStart, SendRegisterStart, SendLengthBytes, SendLengthWords,
                                      ReceiveMemoryStart, ReceiveRegisterStart, ReceiveLengthBytes, ReceiveLengthWords})

@@ -267,7 +267,8 @@ public:
 private:
     // The kinds of warning beyond those of the numbers a gateway cannot hold, each capped on
     // its own.
-    static constexpr std::size_t OddAddressWarning = 4;
+    static constexpr std::size_t OddAddressWarning = 4; // those below are UnheldNumber::Kind
+    static_assert(static_cast<std::size_t>(UnheldNumber::Kind::ChannelParameter) < OddAddressWarning);
     static constexpr std::size_t UsedTwiceWarning = 5;
     static constexpr std::size_t TwoCommandsWarning = 6;
 
@@ -288,6 +289,8 @@ private:
             }
             index = moreAt_[kind];
         }
+        if (kind < OddAddressWarning && std::find(map.leftOut.begin(), map.leftOut.end(), index) == map.leftOut.end())
+            map.leftOut.push_back(index);
         for (const std::size_t value : values) {
             std::vector<std::size_t>& marks = map.values[value].warnings;
             if (marks.empty() || marks.back() != index)

@@ -281,6 +281,11 @@ TEST_F(RegisterMapTest, CapsTheWarningsOfEachKind) {
     // The requests all lie on 3000-3001: the used-twice warnings are capped too.
     EXPECT_TRUE(anyContains(map.warnings, "memory 3000 (register 1500) is used twice"));
     EXPECT_LE(map.warnings.size(), 20u + 1 + 1 + 20 + 1);
+    // The lengths, their count and the address are what the map left out.
+    ASSERT_EQ(map.leftOut.size(), 22u);
+    for (const std::size_t index : map.leftOut)
+        EXPECT_TRUE(map.warnings[index].ends_with("; left out") || map.warnings[index].starts_with("\u2026 and "))
+            << map.warnings[index];
     for (const RegisterMapValue& value : map.values)
         for (const std::size_t mark : value.warnings)
             EXPECT_LT(mark, map.warnings.size());
