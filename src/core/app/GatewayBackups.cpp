@@ -79,7 +79,9 @@ std::optional<BackupFile> parseName(const std::string& folder, const std::string
     BackupFile file;
     file.path = os::joinPath(folder, name);
     file.model = std::string(base.substr(0, first));
-    if (!parseModelName(file.model))
+    // The model as modelName spells it, not merely a name parseModelName takes.
+    const std::optional<GatewayModel> model = parseModelName(file.model);
+    if (!model || modelName(*model) != file.model)
         return std::nullopt;
     file.gateway = std::string(base.substr(first + 1, last - first - 1));
     // The key as ethernetGatewayKey or serialGatewayKey writes it.

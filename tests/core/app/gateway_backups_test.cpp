@@ -81,6 +81,8 @@ TEST(GatewayBackups, ListsOnlyWholeNamesKorvanWrites) {
         {"Vela-3H-TCP__20261213-105629.xml", false},
         {"Vela-3H-TCP_10.1.2.3_20261213-105629.xml.bak", false},
         {"Vela-9H-TCP_10.1.2.3_20261213-105629.xml", false},
+        {"Vela-3H-tCP_10.1.2.3_20261213-105629.xml", false},
+        {"vela-3h-tcp_10.1.2.3_20261213-105629.xml", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
