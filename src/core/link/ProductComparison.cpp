@@ -234,11 +234,19 @@ public:
 
     // Values both sides carry: one a side does not carry at all follows from another value
     // that differs (the configuration mode, the Assign IP Mode, the protocol).
+    //
+    // Values pair by name: the k-th value of a name with the k-th of that name on the other
+    // side, as a file may give two items of one list the same name.
     void values(const std::string& where, const std::vector<CarriedValue>& first,
                 const std::vector<CarriedValue>& second, const DifferenceTarget& target) {
-        for (const CarriedValue& a : first)
-            if (const CarriedValue* b = find(second, a); b != nullptr && a.value != b->value)
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            const CarriedValue& a = first[i];
+            const auto earlier = static_cast<std::size_t>(
+                std::count_if(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(i),
+                              [&](const CarriedValue& v) { return sameName(v, a); }));
+            if (const CarriedValue* b = find(second, a, earlier); b != nullptr && a.value != b->value)
                 add(where + " / " + a.name, a.value, b->value, target);
+        }
     }
 
     void channel(const CarriedChannel& a, const CarriedChannel& b) {
@@ -297,9 +305,15 @@ public:
     }
 
 private:
-    static const CarriedValue* find(const std::vector<CarriedValue>& list, const CarriedValue& wanted) {
+    static bool sameName(const CarriedValue& a, const CarriedValue& b) {
+        return a.name == b.name && a.scope == b.scope;
+    }
+
+    // The value of the wanted one's name after `skipped` others of that name.
+    static const CarriedValue* find(const std::vector<CarriedValue>& list, const CarriedValue& wanted,
+                                    std::size_t skipped) {
         for (const CarriedValue& value : list)
-            if (value.name == wanted.name && value.scope == wanted.scope)
+            if (sameName(value, wanted) && skipped-- == 0)
                 return &value;
         return nullptr;
     }
