@@ -36,7 +36,8 @@ bool korvanWrote(const std::string& name, const BackupFile& backup) {
     const std::optional<GatewayModel> model = parseModelName(backup.model);
     if (!model)
         return false;
-    const std::string first = nameOf(newBackupPath("/nonexistent-korvan-folder", *model, backup.gateway, backup.time));
+    const std::string first =
+        nameOf(newBackupPath("/nonexistent-korvan-folder", *model, backup.gateway, backup.time));
     if (name == first)
         return true;
     const std::string base = first.substr(0, first.size() - 4) + "-";
@@ -44,7 +45,8 @@ bool korvanWrote(const std::string& name, const BackupFile& backup) {
         return false;
     const std::string number = name.substr(base.size(), name.size() - base.size() - 4);
     return !number.empty() && number.size() <= 4 && number.front() != '0' &&
-           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) && number != "1";
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           number != "1";
 }
 
 // A date and time a clock can show, from four bytes.

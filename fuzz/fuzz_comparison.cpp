@@ -26,8 +26,8 @@ std::string differenceText(const std::vector<ProductDifference>& differences) {
     return text;
 }
 
-void expectNoDifference(const CProductTarn& first, const CProductTarn& second, const ComparisonOptions& options,
-                        std::string_view what) {
+void expectNoDifference(const CProductTarn& first, const CProductTarn& second,
+                        const ComparisonOptions& options, std::string_view what) {
     const std::string found = differenceText(compareProducts(first, second, options));
     if (!found.empty())
         failDifferent(what, "", found);
@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korvan::GatewayModel model = korvan::fuzz::modelFromByte(input.byte());
     const auto first = input.take(input.word());
     const auto second = input.rest();
-    korvan::fuzz::compareTwo(model, std::string_view(reinterpret_cast<const char*>(first.data()), first.size()),
+    korvan::fuzz::compareTwo(model,
+                             std::string_view(reinterpret_cast<const char*>(first.data()), first.size()),
                              std::string_view(reinterpret_cast<const char*>(second.data()), second.size()));
     return 0;
 }

@@ -39,7 +39,8 @@ void checkMap(const RegisterMap& map) {
     for (const RegisterMapValue& value : map.values) {
         const bool send = value.memory == RegisterMapValue::Memory::Send;
         expect(value.length > 0 && value.length <= LongestMemoryUse, "a value is a length the gateway holds");
-        expect(send ? value.address >= SendMemoryFirst && value.address + value.length - 1 <= SendMemoryLast + LongestMemoryUse
+        expect(send ? value.address >= SendMemoryFirst &&
+                          value.address + value.length - 1 <= SendMemoryLast + LongestMemoryUse
                     : value.address >= ReceiveMemoryFirst &&
                           value.address + value.length - 1 <= ReceiveMemoryLast + LongestMemoryUse,
                "a value lies in its memory");
@@ -53,7 +54,8 @@ void checkMap(const RegisterMap& map) {
 
 void checkBudgets(const std::vector<ChannelBudget>& budgets) {
     for (const ChannelBudget& budget : budgets) {
-        expect(std::isfinite(budget.bestMs) && std::isfinite(budget.worstMs) && std::isfinite(budget.clearedAfterMs),
+        expect(std::isfinite(budget.bestMs) && std::isfinite(budget.worstMs) &&
+                   std::isfinite(budget.clearedAfterMs),
                "a budget's times are finite");
         expect(budget.bestMs >= 0 && budget.worstMs >= 0 && budget.clearedAfterMs >= 0,
                "a budget's times are not negative");
@@ -61,9 +63,11 @@ void checkBudgets(const std::vector<ChannelBudget>& budgets) {
         for (const std::string& flag : budget.flags)
             leftOut += flag.ends_with("; left out") ? 1 : 0;
         // The channel's four parameters, and three capped kinds of a command's numbers.
-        expect(leftOut <= 4 + 3 * WarningCap::PerKind, "a budget's flags of numbers the gateway cannot hold are capped");
+        expect(leftOut <= 4 + 3 * WarningCap::PerKind,
+               "a budget's flags of numbers the gateway cannot hold are capped");
         for (const std::string& line : budgetLines(budget))
-            expect(line.find("-9223372036854775808") == std::string::npos, "a budget's times do not overflow");
+            expect(line.find("-9223372036854775808") == std::string::npos,
+                   "a budget's times do not overflow");
     }
 }
 
@@ -91,7 +95,8 @@ void mapOf(GatewayModel model, std::string_view file) {
     const SheetContent sheet = buildRegisterMapSheet(product);
     static_cast<void>(sheet);
     const PlcScanner scanner(std::move(map));
-    expect(scanner.plan().size() <= registerBound, "the scan plan reads no more spans than there are registers");
+    expect(scanner.plan().size() <= registerBound,
+           "the scan plan reads no more spans than there are registers");
 }
 
 } // namespace

@@ -48,7 +48,8 @@ void expectSameAfterReopen(const CProductTarn& product, std::string_view what) {
                       after, reopenCheck);
 }
 
-bool openProjectBytes(CProductTarn& product, GatewayModel model, std::string_view file, std::string_view name) {
+bool openProjectBytes(CProductTarn& product, GatewayModel model, std::string_view file,
+                      std::string_view name) {
     const std::string path = WorkFolder::instance().file(name);
     writeWholeFile(path, file);
     return openProjectPath(product, model, path);

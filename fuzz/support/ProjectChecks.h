@@ -32,6 +32,7 @@ bool openProjectPath(CProductTarn& product, GatewayModel model, const std::strin
 
 // Opens the bytes as a project file in a fresh product of the model, as the engineer opens a
 // file (in the work folder, under `name`); answers whether the file was taken.
-bool openProjectBytes(CProductTarn& product, GatewayModel model, std::string_view file, std::string_view name);
+bool openProjectBytes(CProductTarn& product, GatewayModel model, std::string_view file,
+                      std::string_view name);
 
 } // namespace korvan::fuzz

@@ -39,8 +39,9 @@ std::string extremeProject(const test::TempDir& folder, const std::string& numbe
         // Each command three times over, so that every kind of warning reaches its cap.
         for (unsigned hart : {1u, 3u, 48u, 200u, 1u, 3u, 48u, 200u, 1u, 3u, 48u, 200u}) {
             COrlaCommand* command = node->addHartCommand(product.registries(), hart);
-            for (std::size_t item : {SendMemoryStart, SendRegisterStart, SendLengthBytes, SendLengthWords,
-                                     ReceiveMemoryStart, ReceiveRegisterStart, ReceiveLengthBytes, ReceiveLengthWords})
+            for (std::size_t item :
+                 {SendMemoryStart, SendRegisterStart, SendLengthBytes, SendLengthWords, ReceiveMemoryStart,
+                  ReceiveRegisterStart, ReceiveLengthBytes, ReceiveLengthWords})
                 command->itemAt(item)->setValue(number);
             if (hart == 3u || hart == 200u) {
                 command->itemAt(ConfigurationMode)->setValue("Advanced");

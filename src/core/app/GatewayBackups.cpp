@@ -43,7 +43,8 @@ int twoDigits(std::string_view text, std::size_t at) {
 
 // "20261213-105630" as a time a clock can show.
 bool isStamp(std::string_view time) {
-    if (time.size() != 15 || time[8] != '-' || !isDigits(time.substr(0, 8), 8) || !isDigits(time.substr(9), 6))
+    if (time.size() != 15 || time[8] != '-' || !isDigits(time.substr(0, 8), 8) ||
+        !isDigits(time.substr(9), 6))
         return false;
     const int month = twoDigits(time, 4);
     const int day = twoDigits(time, 6);

@@ -32,8 +32,8 @@ std::string boundsText(Bounds bounds) {
 }
 
 // Checks one number; a number outside its bounds is named in `unheld`.
-bool held(int value, Bounds bounds, UnheldNumber::Kind kind, const std::string& where, const std::string& item,
-          const char* outside, std::vector<UnheldNumber>& unheld) {
+bool held(int value, Bounds bounds, UnheldNumber::Kind kind, const std::string& where,
+          const std::string& item, const char* outside, std::vector<UnheldNumber>& unheld) {
     if (within(value, bounds))
         return true;
     unheld.push_back({kind, where + ": " + item + " " + decimalText(value) + " is outside " + outside + " (" +
@@ -46,7 +46,8 @@ bool held(int value, Bounds bounds, UnheldNumber::Kind kind, const std::string& 
 std::optional<MemoryRange> heldRange(const std::string& where, const std::string& startName, int start,
                                      Bounds memory, const char* memoryName, const std::string& lengthName,
                                      int length, std::vector<UnheldNumber>& unheld) {
-    const bool startHeld = held(start, memory, UnheldNumber::Kind::Address, where, startName, memoryName, unheld);
+    const bool startHeld =
+        held(start, memory, UnheldNumber::Kind::Address, where, startName, memoryName, unheld);
     const bool lengthHeld = held(length, lengthBounds, UnheldNumber::Kind::Length, where, lengthName,
                                  "what the gateway can hold", unheld);
     if (!startHeld || !lengthHeld)
@@ -67,9 +68,9 @@ CommandCapacity commandCapacity(const std::string& where, const COrlaCommand& co
     if (!sendStart || !sendLength || !receiveStart || !receiveLength)
         return capacity;
     capacity.complete = true;
-    capacity.send = heldRange(where, sendStart->name(), decimalValue(sendStart->value()), sendBounds,
-                              "the send memory", sendLength->name(), decimalValue(sendLength->value()),
-                              capacity.unheld);
+    capacity.send =
+        heldRange(where, sendStart->name(), decimalValue(sendStart->value()), sendBounds, "the send memory",
+                  sendLength->name(), decimalValue(sendLength->value()), capacity.unheld);
     if (!command.isAdvanced()) {
         capacity.receive.push_back(heldRange(where, receiveStart->name(), decimalValue(receiveStart->value()),
                                              receiveBounds, "the receive memory", receiveLength->name(),
@@ -84,15 +85,15 @@ CommandCapacity commandCapacity(const std::string& where, const COrlaCommand& co
             break;
         const std::string name = "segment " + decimalText(i + 1);
         const int offset = decimalValue(segment->segmentOffset());
-        std::optional<MemoryRange> range =
-            heldRange(where, name + " address", decimalValue(segment->segmentAddress()), receiveBounds,
-                      "the receive memory", name + " length", decimalValue(segment->segmentLength()),
-                      capacity.unheld);
+        std::optional<MemoryRange> range = heldRange(
+            where, name + " address", decimalValue(segment->segmentAddress()), receiveBounds,
+            "the receive memory", name + " length", decimalValue(segment->segmentLength()), capacity.unheld);
         if (offset < 0 || offset > LastSegmentOffset) {
-            capacity.unheld.push_back({UnheldNumber::Kind::Offset,
-                                       where + " " + name + " starts at response byte " + decimalText(offset) +
-                                           ", which the download cannot carry (at most " +
-                                           decimalText(LastSegmentOffset) + "); left out"});
+            capacity.unheld.push_back(
+                {UnheldNumber::Kind::Offset, where + " " + name + " starts at response byte " +
+                                                 decimalText(offset) +
+                                                 ", which the download cannot carry (at most " +
+                                                 decimalText(LastSegmentOffset) + "); left out"});
             range.reset();
         }
         capacity.receive.push_back(range);
@@ -141,7 +142,8 @@ std::string wholeMilliseconds(double ms) {
     if (!std::isfinite(ms))
         return "-";
     char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::round(ms), std::chars_format::fixed, 0);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::round(ms), std::chars_format::fixed, 0);
     if (error != std::errc())
         return "-";
     std::string text(buffer, end);

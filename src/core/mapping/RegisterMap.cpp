@@ -289,7 +289,8 @@ private:
             }
             index = moreAt_[kind];
         }
-        if (kind < OddAddressWarning && std::find(map.leftOut.begin(), map.leftOut.end(), index) == map.leftOut.end())
+        if (kind < OddAddressWarning &&
+            std::find(map.leftOut.begin(), map.leftOut.end(), index) == map.leftOut.end())
             map.leftOut.push_back(index);
         for (const std::size_t value : values) {
             std::vector<std::size_t>& marks = map.values[value].warnings;

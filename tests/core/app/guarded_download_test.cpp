@@ -63,9 +63,9 @@ TEST(GuardedDownload, PrunesOnlyTheBackupsKorvanWrote) {
     ASSERT_TRUE(os::makeFolders(folder));
     std::vector<std::string> older;
     for (int day = 1; day <= 21; ++day) {
-        older.push_back(newBackupPath(folder, GatewayModel::Vela3hTcp, "127.0.0.1",
-                                      "2025-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
-                                          " 08:00:00"));
+        older.push_back(
+            newBackupPath(folder, GatewayModel::Vela3hTcp, "127.0.0.1",
+                          "2025-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + " 08:00:00"));
         test::writeFile(older.back(), "backup");
     }
     const std::string user =

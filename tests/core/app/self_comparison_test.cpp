@@ -50,7 +50,8 @@ TEST(SelfComparison, EveryFileTheReaderLoadsEqualsItselfAndItsSave) {
     test::TempDir dir;
     std::size_t loaded = 0;
     for (const std::string& path : files) {
-        for (const GatewayModel model : {GatewayModel::Vela1hTcp, GatewayModel::Vela3hTcp, GatewayModel::Vela3hRtu}) {
+        for (const GatewayModel model :
+             {GatewayModel::Vela1hTcp, GatewayModel::Vela3hTcp, GatewayModel::Vela3hRtu}) {
             SCOPED_TRACE(path + " as " + std::string(modelName(model)));
             CProductTarn first;
             if (!load(first, model, path))

@@ -147,7 +147,8 @@ TEST(ProductComparison, ItemsOfOneNameStillPairWithThemselves) {
     other.itemAt(SendMemoryStart)->setName(other.itemAt(OutputMode)->name());
     other.setItemInt(SendMemoryStart, 3100);
     EXPECT_EQ(lines(compareProducts(first, second, {})),
-              std::vector<std::string>{"Channel1 / Node(0) / Command ID3 / Mode of Outputting Commands\t3000\t3100"});
+              std::vector<std::string>{
+                  "Channel1 / Node(0) / Command ID3 / Mode of Outputting Commands\t3000\t3100"});
 }
 
 TEST(ProductComparison, TheDifferenceNamesTheFirstProductsObjects) {

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace korvan {
 namespace {
@@ -209,9 +209,10 @@ TEST(PollBudgetTest, LeavesOutWhatTheGatewayCannotHold) {
         EXPECT_EQ(budget.clearedAfterMs, 0);
         EXPECT_EQ(budget.flags, Strings{c.flag});
         const Strings lines = budgetLines(budget);
-        EXPECT_NE(std::find(lines.begin(), lines.end(),
-                            "Best cycle: -, worst cycle: - (a parameter of the channel is outside its range)"),
-                  lines.end());
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(),
+                      "Best cycle: -, worst cycle: - (a parameter of the channel is outside its range)"),
+            lines.end());
     }
 
     Rig rig;
@@ -230,13 +231,15 @@ TEST(PollBudgetTest, LeavesOutWhatTheGatewayCannotHold) {
     EXPECT_TRUE(budget.estimated);
     EXPECT_EQ(budget.polledCommands, 1);
     EXPECT_NEAR(budget.bestMs, 1000, 1e-6);
-    EXPECT_EQ(budget.flags,
-              (Strings{"Node(0) Command ID3: segment 1 length 2147483647 is outside what the gateway can hold (0~255); "
-                       "left out",
-                       "Node(0) Command ID3 segment 1 starts at response byte 2147483647, which the download cannot "
-                       "carry (at most 63); left out",
-                       "Node(0) Command ID48: Length of Sending Data (BYTE) 2147483647 is outside what the gateway "
-                       "can hold (0~255); left out"}));
+    EXPECT_EQ(
+        budget.flags,
+        (Strings{
+            "Node(0) Command ID3: segment 1 length 2147483647 is outside what the gateway can hold (0~255); "
+            "left out",
+            "Node(0) Command ID3 segment 1 starts at response byte 2147483647, which the download cannot "
+            "carry (at most 63); left out",
+            "Node(0) Command ID48: Length of Sending Data (BYTE) 2147483647 is outside what the gateway "
+            "can hold (0~255); left out"}));
 }
 
 TEST(PollBudgetTest, TimesAreWholeMillisecondsWhateverTheirSize) {

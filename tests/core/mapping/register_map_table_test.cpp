@@ -122,12 +122,14 @@ TEST_F(RegisterMapTableTest, AddressesOutsideTheMemoriesAreLeftOut) {
     EXPECT_EQ(map.registers.front().number, 5);
     EXPECT_EQ(map.registers.back().number, 7);
     const Strings expected{
-        "Channel1 Node(0) Command ID48: Memory Starting Address of Sending Data 2147483646 is outside the send "
+        "Channel1 Node(0) Command ID48: Memory Starting Address of Sending Data 2147483646 is outside the "
+        "send "
         "memory (3000~4999); left out",
         "Channel1 Node(0) Command ID1: Memory Starting Address of Receiving Data -2147483648 is outside the "
         "receive memory (0~2999); left out"};
     for (const std::string& warning : expected)
-        EXPECT_NE(std::find(map.warnings.begin(), map.warnings.end(), warning), map.warnings.end()) << warning;
+        EXPECT_NE(std::find(map.warnings.begin(), map.warnings.end(), warning), map.warnings.end())
+            << warning;
     EXPECT_FALSE(registerTable(map).rows.empty());
 }
 

@@ -129,8 +129,10 @@ TEST_F(RegisterMapTest, BasicCommandListsEachFieldThatFits) {
     EXPECT_TRUE(anyContains(map.warnings, "starts at the odd memory address 11"));
     ASSERT_EQ(map.registers.size(), 3u);
     EXPECT_EQ(map.registers[0].number, 5);
-    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[0].front()), "Channel1 Node(0) Command ID1 data byte 0");
-    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[1].front()), "Channel1 Node(0) Command ID1 data byte 1");
+    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[0].front()),
+              "Channel1 Node(0) Command ID1 data byte 0");
+    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[1].front()),
+              "Channel1 Node(0) Command ID1 data byte 1");
     EXPECT_TRUE(map.registers[2].bytes[1].empty()); // memory 15 is nobody's
 }
 
@@ -203,9 +205,11 @@ TEST_F(RegisterMapTest, LeavesOutWhatTheGatewayCannotHold) {
         std::size_t values; // of the first command: its request or its reply
     } cases[] = {
         {"receive length", ReceiveLengthBytes, "2147483647",
-         "Length of Receiving Data (BYTE) 2147483647 is outside what the gateway can hold (0~255); left out", 1},
+         "Length of Receiving Data (BYTE) 2147483647 is outside what the gateway can hold (0~255); left out",
+         1},
         {"receive length below zero", ReceiveLengthBytes, "-2147483648",
-         "Length of Receiving Data (BYTE) -2147483648 is outside what the gateway can hold (0~255); left out", 1},
+         "Length of Receiving Data (BYTE) -2147483648 is outside what the gateway can hold (0~255); left out",
+         1},
         {"receive length past a byte", ReceiveLengthBytes, "256",
          "Length of Receiving Data (BYTE) 256 is outside what the gateway can hold (0~255)", 1},
         {"receive start", ReceiveMemoryStart, "10000000",
@@ -219,7 +223,9 @@ TEST_F(RegisterMapTest, LeavesOutWhatTheGatewayCannotHold) {
         {"send start past the memory", SendMemoryStart, "-2147483648",
          "Memory Starting Address of Sending Data -2147483648 is outside the send memory (3000~4999)", 1},
         {"segment offset", FirstSegment, "2147483647",
-         "segment 1 starts at response byte 2147483647, which the download cannot carry (at most 63); left out", 1},
+         "segment 1 starts at response byte 2147483647, which the download cannot carry (at most 63); left "
+         "out",
+         1},
         {"segment length", FirstSegment + 1, "2147483647",
          "segment 1 length 2147483647 is outside what the gateway can hold (0~255); left out", 1},
         {"segment address", FirstSegment + 2, "-2147483648",
@@ -259,8 +265,9 @@ TEST_F(RegisterMapTest, LeavesOutWhatTheGatewayCannotHold) {
         EXPECT_EQ(map.values.size(), c.values + 1);
         for (const RegisterMapValue& value : map.values) {
             EXPECT_LE(value.length, 255);
-            EXPECT_TRUE(value.memory == RegisterMapValue::Memory::Send ? value.address >= 3000 && value.address <= 4999
-                                                                        : value.address >= 0 && value.address <= 2999);
+            EXPECT_TRUE(value.memory == RegisterMapValue::Memory::Send
+                            ? value.address >= 3000 && value.address <= 4999
+                            : value.address >= 0 && value.address <= 2999);
         }
     }
 }
@@ -284,7 +291,8 @@ TEST_F(RegisterMapTest, CapsTheWarningsOfEachKind) {
     // The lengths, their count and the address are what the map left out.
     ASSERT_EQ(map.leftOut.size(), 22u);
     for (const std::size_t index : map.leftOut)
-        EXPECT_TRUE(map.warnings[index].ends_with("; left out") || map.warnings[index].starts_with("\u2026 and "))
+        EXPECT_TRUE(map.warnings[index].ends_with("; left out") ||
+                    map.warnings[index].starts_with("\u2026 and "))
             << map.warnings[index];
     for (const RegisterMapValue& value : map.values)
         for (const std::size_t mark : value.warnings)
