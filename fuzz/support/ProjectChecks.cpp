@@ -48,4 +48,18 @@ void expectSameAfterReopen(const CProductTarn& product, std::string_view what) {
                       after, reopenCheck);
 }
 
+bool openProjectBytes(CProductTarn& product, GatewayModel model, std::string_view file,
+                      std::string_view name) {
+    const std::string path = WorkFolder::instance().file(name);
+    writeWholeFile(path, file);
+    return openProjectPath(product, model, path);
+}
+
+bool openProjectPath(CProductTarn& product, GatewayModel model, const std::string& path) {
+    AppState state;
+    QuietPrompt prompt;
+    startProduct(state, product, model);
+    return loadProject(product, state, prompt, path).ok();
+}
+
 } // namespace korvan::fuzz

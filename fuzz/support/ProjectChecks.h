@@ -26,4 +26,13 @@ inline constexpr GatewayModel fuzzModels[] = {GatewayModel::Vela1hTcp, GatewayMo
 // save the folder holds the project file and nothing else.
 void expectSameAfterReopen(const CProductTarn& product, std::string_view what);
 
+// Opens the project file at `path` in a fresh product of the model, as the engineer opens a
+// file; answers whether the file was taken.
+bool openProjectPath(CProductTarn& product, GatewayModel model, const std::string& path);
+
+// Opens the bytes as a project file in a fresh product of the model, as the engineer opens a
+// file (in the work folder, under `name`); answers whether the file was taken.
+bool openProjectBytes(CProductTarn& product, GatewayModel model, std::string_view file,
+                      std::string_view name);
+
 } // namespace korvan::fuzz

@@ -5,12 +5,12 @@
 #include "StderrPrompt.h"
 #include "app/AppState.h"
 #include "mapping/CatalogueLengths.h"
+#include "mapping/GatewayCapacity.h"
 #include "mapping/PollBudget.h"
 #include "model/CProductTarn.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -20,7 +20,7 @@ namespace korvan::cli {
 namespace {
 
 std::string wholeMs(double ms) {
-    return std::to_string(std::lround(ms));
+    return wholeMilliseconds(ms);
 }
 
 // One row per channel; the flags, free text, come last so that the figures stay aligned.
@@ -28,7 +28,7 @@ std::vector<std::string> budgetRow(const ChannelBudget& budget) {
     std::string flags;
     for (const std::string& flag : budget.flags)
         flags += (flags.empty() ? "" : "; ") + flag;
-    const bool cycles = budget.polling && budget.polledCommands > 0;
+    const bool cycles = budget.polling && budget.estimated && budget.polledCommands > 0;
     return {budget.channel,
             budget.pointToPoint ? "Point-to-Point" : "Multi-drop",
             std::to_string(budget.nodes),

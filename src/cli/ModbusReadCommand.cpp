@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "app/GatewayOptions.h"
 #include "hart/CodeTableLibraries.h"
+#include "mapping/RegisterMap.h"
 #include "mapping/RegisterMapTable.h"
 #include "model/CProductTarn.h"
 #include "plc/PlcScanner.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <mutex>
 #include <ostream>
+#include <utility>
 
 namespace korvan::cli {
 namespace {
@@ -100,7 +102,11 @@ int runModbusRead(CliContext& context) {
     CodeTableLibraries libraries(context.prompt);
     CodeTexts* codes = libraries.bind() == BindOutcome::Bound ? &libraries : nullptr;
 
-    PlcScanner scanner(buildRegisterMap(product));
+    RegisterMap map = buildRegisterMap(product);
+    // What the map leaves out is not read: the numbers the gateway cannot hold are named.
+    for (const std::size_t warning : map.leftOut)
+        context.err << "korvanctl: warning: " << map.warnings[warning] << '\n';
+    PlcScanner scanner(std::move(map));
     if (scanner.plan().empty()) {
         context.note("'" + path + "' maps no register: nothing to read");
         return ExitFailure;

@@ -32,8 +32,37 @@ std::string stamp(std::string_view dateTime) {
     return compact;
 }
 
+bool isDigits(std::string_view text, std::size_t count) {
+    return text.size() == count && isDigitsOnly(text);
+}
+
+// Two digits from `at` as a number.
+int twoDigits(std::string_view text, std::size_t at) {
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// "20261213-105630" as a time a clock can show.
+bool isStamp(std::string_view time) {
+    if (time.size() != 15 || time[8] != '-' || !isDigits(time.substr(0, 8), 8) ||
+        !isDigits(time.substr(9), 6))
+        return false;
+    const int month = twoDigits(time, 4);
+    const int day = twoDigits(time, 6);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && twoDigits(time, 9) <= 23 &&
+           twoDigits(time, 11) <= 59 && twoDigits(time, 13) <= 59;
+}
+
+// The number newBackupPath gives a second backup of the same second: 2 or more, no leading
+// zero, a few digits at most.
+bool isSecondNumber(std::string_view number) {
+    return !number.empty() && number.size() <= 4 && isDigitsOnly(number) && number.front() != '0' &&
+           number != "1";
+}
+
 // A backup's file name read back: model, gateway and time (with the number of a second
-// backup in the same second, which sorts after the first).
+// backup in the same second, which sorts after the first). Only a name newBackupPath could
+// have given is one: a user's file beside the backups, however alike, is never listed and so
+// never pruned.
 std::optional<BackupFile> parseName(const std::string& folder, const std::string& name) {
     if (!name.ends_with(extension))
         return std::nullopt;
@@ -42,17 +71,23 @@ std::optional<BackupFile> parseName(const std::string& folder, const std::string
     const auto last = base.rfind('_');
     if (first == std::string_view::npos || first == last)
         return std::nullopt;
-    const std::string_view time = base.substr(last + 1);
     // 20261213-105630, perhaps followed by -N
-    if (time.size() < 15 || time[8] != '-' || !isDigitsOnly(time.substr(0, 8)) ||
-        !isDigitsOnly(time.substr(9, 6)))
+    const std::string_view time = base.substr(last + 1);
+    if (time.size() < 15 || !isStamp(time.substr(0, 15)))
+        return std::nullopt;
+    if (time.size() > 15 && (time[15] != '-' || !isSecondNumber(time.substr(16))))
         return std::nullopt;
     BackupFile file;
     file.path = os::joinPath(folder, name);
     file.model = std::string(base.substr(0, first));
-    if (!parseModelName(file.model))
+    // The model as modelName spells it, not merely a name parseModelName takes.
+    const std::optional<GatewayModel> model = parseModelName(file.model);
+    if (!model || modelName(*model) != file.model)
         return std::nullopt;
     file.gateway = std::string(base.substr(first + 1, last - first - 1));
+    // The key as ethernetGatewayKey or serialGatewayKey writes it.
+    if (file.gateway.empty() || fileSafe(file.gateway) != file.gateway)
+        return std::nullopt;
     file.time = std::string(time.substr(0, 4)) + "-" + std::string(time.substr(4, 2)) + "-" +
                 std::string(time.substr(6, 2)) + " " + std::string(time.substr(9, 2)) + ":" +
                 std::string(time.substr(11, 2)) + ":" + std::string(time.substr(13, 2));

@@ -76,9 +76,11 @@ std::string protocolName(int mode) {
     }
 }
 
+// An item a shorter list does not hold is not carried (a list's `at` would answer its last
+// item in its place, and carry that one twice).
 void addItem(std::vector<CarriedValue>& values, const PtrList<COrlaItem>& list, std::size_t position,
              bool number, int scope = 0) {
-    if (const COrlaItem* item = list.at(position))
+    if (const COrlaItem* item = list.exactlyAt(position))
         values.push_back({item->name(), number ? numberText(item->value()) : item->value(), scope});
 }
 
@@ -96,14 +98,14 @@ std::vector<CarriedValue> carriedEthernetSide(const CProfilebus& bus) {
     addItem(values, list, ethernet_item::AssignIpMode, false);
     // A gateway given its address by a BOOTP or DHCP server reports none the project holds:
     // the upload reads the three addresses only under "Manually Assign".
-    const COrlaItem* assign = list.at(ethernet_item::AssignIpMode);
+    const COrlaItem* assign = list.exactlyAt(ethernet_item::AssignIpMode);
     if (assign != nullptr && assign->value() == "Manually Assign")
         for (std::size_t i = ethernet_item::IpAddress; i <= ethernet_item::DefaultGateway; ++i)
-            if (const COrlaItem* item = list.at(i))
+            if (const COrlaItem* item = list.exactlyAt(i))
                 values.push_back({item->name(), dottedQuadText(item->value())});
     // The addresses travel as four bytes: a malformed one is sent as 255.255.255.255.
     for (std::size_t i = ethernet_item::Dns1; i <= ethernet_item::Dns2; ++i)
-        if (const COrlaItem* item = list.at(i))
+        if (const COrlaItem* item = list.exactlyAt(i))
             values.push_back({item->name(), dottedQuadText(item->value())});
     return values;
 }
@@ -142,11 +144,11 @@ CarriedCommand carriedCommand(const COrlaCommand& command) {
     const bool advanced = !carried.segments.empty();
     auto number = [&](std::size_t position) { return decimalText(command.itemIntValue(position)); };
     auto item = [&](std::size_t position, std::string value) {
-        if (const COrlaItem* it = command.itemAt(position))
+        if (const COrlaItem* it = command.items().exactlyAt(position))
             carried.values.push_back({it->name(), std::move(value)});
     };
     item(ConfigurationMode, advanced ? "Advanced" : "Basic");
-    if (const COrlaItem* mode = command.itemAt(OutputMode))
+    if (const COrlaItem* mode = command.items().exactlyAt(OutputMode))
         item(OutputMode, mode->value());
     item(SendMemoryStart, number(SendMemoryStart));
     // A command without request data comes back with send length 0, as a file read gives it.
@@ -232,11 +234,19 @@ public:
 
     // Values both sides carry: one a side does not carry at all follows from another value
     // that differs (the configuration mode, the Assign IP Mode, the protocol).
+    //
+    // Values pair by name: the k-th value of a name with the k-th of that name on the other
+    // side, as a file may give two items of one list the same name.
     void values(const std::string& where, const std::vector<CarriedValue>& first,
                 const std::vector<CarriedValue>& second, const DifferenceTarget& target) {
-        for (const CarriedValue& a : first)
-            if (const CarriedValue* b = find(second, a); b != nullptr && a.value != b->value)
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            const CarriedValue& a = first[i];
+            const auto earlier = static_cast<std::size_t>(
+                std::count_if(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(i),
+                              [&](const CarriedValue& v) { return sameName(v, a); }));
+            if (const CarriedValue* b = find(second, a, earlier); b != nullptr && a.value != b->value)
                 add(where + " / " + a.name, a.value, b->value, target);
+        }
     }
 
     void channel(const CarriedChannel& a, const CarriedChannel& b) {
@@ -295,9 +305,15 @@ public:
     }
 
 private:
-    static const CarriedValue* find(const std::vector<CarriedValue>& list, const CarriedValue& wanted) {
+    static bool sameName(const CarriedValue& a, const CarriedValue& b) {
+        return a.name == b.name && a.scope == b.scope;
+    }
+
+    // The value of the wanted one's name after `skipped` others of that name.
+    static const CarriedValue* find(const std::vector<CarriedValue>& list, const CarriedValue& wanted,
+                                    std::size_t skipped) {
         for (const CarriedValue& value : list)
-            if (value.name == wanted.name && value.scope == wanted.scope)
+            if (sameName(value, wanted) && skipped-- == 0)
                 return &value;
         return nullptr;
     }

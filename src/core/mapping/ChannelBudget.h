@@ -14,6 +14,9 @@ struct ChannelBudget {
     int polledCommands = 0;
     // False when the channel's "Polling" switch is off: no round runs, best and worst are 0.
     bool polling = true;
+    // False when a parameter of the channel lies outside its range (the flags name it): no
+    // round is estimated, best and worst are 0.
+    bool estimated = true;
     // Every device answers the moment its request ends.
     double bestMs = 0;
     // Every device is silent: each request runs into its time-outs and retries, and every

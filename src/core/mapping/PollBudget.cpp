@@ -2,6 +2,7 @@
 
 #include "base/Decimal.h"
 #include "hart/HartCommandCatalogue.h"
+#include "mapping/GatewayCapacity.h"
 #include "mapping/HartFrameTiming.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
@@ -11,7 +12,7 @@
 #include "model/CommandItems.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace korvan {
@@ -36,7 +37,7 @@ int channelNumber(const CHartbus& channel, std::size_t position) {
 }
 
 std::string milliseconds(double ms) {
-    return std::to_string(std::lround(ms)) + " ms";
+    return wholeMilliseconds(ms) + " ms";
 }
 
 } // namespace
@@ -47,7 +48,7 @@ int PollBudget::replyDataBytes(const COrlaCommand& command) {
     int catalogued = 0;
     for (const HartFieldInfo& field : HartCommandCatalogue::instance().fields(number))
         catalogued = std::max(catalogued, field.startByte + field.length);
-    int configured = 0;
+    std::int64_t configured = 0;
     if (command.isAdvanced()) {
         // A segment reaches into the reply as far as its offset and length; the status
         // segment's offset stands for the two status bytes every reply carries anyway.
@@ -56,12 +57,13 @@ int PollBudget::replyDataBytes(const COrlaCommand& command) {
             const int offset =
                 segment != nullptr ? decimalValue(segment->segmentOffset()) : StatusEntryStartByte;
             if (offset != StatusEntryStartByte)
-                configured = std::max(configured, offset + decimalValue(segment->segmentLength()));
+                configured = std::max(configured, static_cast<std::int64_t>(offset) +
+                                                      decimalValue(segment->segmentLength()));
         }
     } else {
         configured = itemNumber(command, ReceiveLengthBytes);
     }
-    return std::clamp(std::max(catalogued, configured), 0, 255);
+    return static_cast<int>(std::clamp<std::int64_t>(std::max<std::int64_t>(catalogued, configured), 0, 255));
 }
 
 ChannelBudget PollBudget::ofChannel(const CHartbus& channel) {
@@ -70,9 +72,16 @@ ChannelBudget PollBudget::ofChannel(const CHartbus& channel) {
     budget.channel = channel.busName();
     budget.pointToPoint = channel.isPointToPoint();
     budget.polling = channelText(channel, channel_item::Polling) != "Disable";
-    const double delay = channelNumber(channel, channel_item::DelayBetweenPolls);
-    const double timeout = channelNumber(channel, channel_item::ResponseTimeout);
-    const int attempts = 1 + std::max(channelNumber(channel, channel_item::MaximumRepetitions), 0);
+    // A parameter outside its range leaves the channel without an estimate; the numbers are
+    // still kept within their ranges so that nothing below overflows.
+    std::vector<std::string> unheldFlags;
+    for (UnheldNumber& unheld : unheldChannelNumbers(channel))
+        unheldFlags.push_back(std::move(unheld.text));
+    budget.estimated = unheldFlags.empty();
+    const double delay = std::clamp(channelNumber(channel, channel_item::DelayBetweenPolls), 0, 65535);
+    const double timeout = std::clamp(channelNumber(channel, channel_item::ResponseTimeout), 0, 65535);
+    const int attempts = 1 + std::clamp(channelNumber(channel, channel_item::MaximumRepetitions), 0, 5);
+    WarningCap cap;
 
     for (const COrlaNode* node : channel.currentNodes()) {
         if (node == nullptr)
@@ -82,6 +91,14 @@ ChannelBudget PollBudget::ofChannel(const CHartbus& channel) {
             if (command == nullptr)
                 continue;
             const std::string name = node->nodeName() + " " + command->commandName();
+            // A command with a number the gateway cannot hold is left out of the round.
+            const CommandCapacity capacity = commandCapacity(name, *command);
+            if (!capacity.allHeld()) {
+                for (const UnheldNumber& unheld : capacity.unheld)
+                    if (cap.admit(static_cast<std::size_t>(unheld.kind)))
+                        unheldFlags.push_back(unheld.text);
+                continue;
+            }
             const std::string output = itemText(*command, OutputMode);
             const bool polled = output == "Polling";
             if (!polled)
@@ -104,13 +121,21 @@ ChannelBudget PollBudget::ofChannel(const CHartbus& channel) {
             }
         }
     }
+    for (std::size_t kind = 0; kind <= static_cast<std::size_t>(UnheldNumber::Kind::ChannelParameter); ++kind)
+        if (const std::size_t more = cap.more(kind); more > 0)
+            unheldFlags.push_back(moreWarningsText(more));
+    if (!budget.estimated) {
+        budget.bestMs = budget.worstMs = budget.floorMs = 0;
+        budget.floorCommand.clear();
+    }
+    budget.flags.insert(budget.flags.begin(), unheldFlags.begin(), unheldFlags.end());
     if (!budget.polling)
         budget.flags.insert(budget.flags.begin(), "Polling is disabled: no command is repeated");
     else if (budget.floorMs > delay)
         budget.flags.insert(budget.flags.begin(), "Delay Between Polls " + milliseconds(delay) +
                                                       " is shorter than the " + milliseconds(budget.floorMs) +
                                                       " " + budget.floorCommand + " takes on the line");
-    if (channelText(channel, channel_item::TimeoutAction) == "Clear")
+    if (budget.estimated && channelText(channel, channel_item::TimeoutAction) == "Clear")
         budget.clearedAfterMs = channelNumber(channel, channel_item::TimeoutCount) * budget.worstMs;
     return budget;
 }
@@ -120,13 +145,15 @@ std::vector<std::string> budgetLines(const ChannelBudget& budget) {
                                        (budget.pointToPoint ? "Point-to-Point" : "Multi-drop") + ")",
                                    "Nodes: " + std::to_string(budget.nodes) +
                                        ", polled commands: " + std::to_string(budget.polledCommands)};
-    if (budget.polling && budget.polledCommands > 0) {
+    if (budget.polling && budget.estimated && budget.polledCommands > 0) {
         lines.push_back("Best cycle: " + milliseconds(budget.bestMs) + " (every device answers at once)");
         lines.push_back("Worst cycle: " + milliseconds(budget.worstMs) +
                         " (every device silent, with retries)");
         lines.push_back(budget.clearedAfterMs > 0 ? "A silent device's data are cleared after " +
                                                         milliseconds(budget.clearedAfterMs)
                                                   : "A silent device's data are held");
+    } else if (budget.polling && !budget.estimated) {
+        lines.emplace_back("Best cycle: -, worst cycle: - (a parameter of the channel is outside its range)");
     } else {
         lines.emplace_back("Best cycle: -, worst cycle: - (no command is repeated)");
     }

@@ -4,6 +4,7 @@
 #include "hart/HartCommandCatalogue.h"
 #include "link/DownloadRanges.h"
 #include "mapping/CatalogueLengths.h"
+#include "mapping/GatewayCapacity.h"
 #include "mapping/MappingCollector.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
@@ -124,10 +125,13 @@ void place(RegisterMapValue& value, int address, int length) {
 class Builder {
 public:
     void addCommand(const CHartbus& channel, const COrlaNode& node, const COrlaCommand& command) {
-        MappingLists lists;
-        collectCommandMapping(command, lists);
-        if (lists.send.empty())
+        std::string owner = channel.busName() + " " + node.nodeName() + " " + command.commandName();
+        const CommandCapacity capacity = commandCapacity(owner, command);
+        if (!capacity.complete)
             return; // a command missing a mapping item is left out, as the conflict check does
+        // What the gateway cannot hold is named once and left out of the map.
+        for (const UnheldNumber& unheld : capacity.unheld)
+            unheld_.emplace_back(static_cast<std::size_t>(unheld.kind), unheld.text);
         base_.bus = &channel;
         base_.node = &node;
         base_.command = &command;
@@ -137,15 +141,18 @@ public:
         base_.commandName = catalogueTitle(command);
         if (base_.commandName.empty())
             base_.commandName = texts_.emplace_back(command.commandName());
-        owners_.push_back(channel.busName() + " " + node.nodeName() + " " + command.commandName());
+        owners_.push_back(std::move(owner));
         base_.owner = owners_.size() - 1;
         first_ = values_.size();
-        addRequest(lists.send.front());
+        if (capacity.send)
+            addRequest(*capacity.send);
         if (!command.isAdvanced()) {
-            addBasicReply(lists.receive.front());
+            if (capacity.receive.front())
+                addBasicReply(*capacity.receive.front());
         } else {
-            for (std::size_t i = 0; i < lists.receive.size(); ++i)
-                addSegment(command, i, lists.receive[i]);
+            for (std::size_t i = 0; i < capacity.receive.size(); ++i)
+                if (capacity.receive[i])
+                    addSegment(command, i, *capacity.receive[i], capacity.offsets[i]);
         }
         linkUnits();
     }
@@ -198,7 +205,7 @@ public:
                                  {v, static_cast<std::int64_t>(value.firstByte) +
                                          (value.swapped ? swappedOrder[static_cast<std::size_t>(i)] : i)}});
             if (value.length > 1 && value.address % 2 != 0)
-                warn(map, {v},
+                warn(map, OddAddressWarning, {v},
                      value.channel + " node " + std::to_string(value.nodeAddress) + " " +
                          std::string(value.commandName) + ": " + std::string(value.field) + " (" +
                          value.byteRange + ") starts at the odd memory address " +
@@ -207,8 +214,8 @@ public:
                          std::to_string(value.firstRegister + value.registerCount - 1) +
                          " and shift its bytes");
         }
-        for (const auto& [value, text] : carried_)
-            warn(map, value ? std::vector<std::size_t>{*value} : std::vector<std::size_t>{}, text);
+        for (auto& [kind, text] : unheld_)
+            warn(map, kind, {}, std::move(text));
         sortByAddress(bytes);
         map.registers.reserve(bytes.size());
         // Rows view `uses` as it fills: it is never reallocated.
@@ -233,7 +240,7 @@ public:
                 std::vector<std::size_t> values;
                 for (const RegisterByteUse& use : uses)
                     values.push_back(use.value);
-                warn(map, values,
+                warn(map, UsedTwiceWarning, values,
                      "memory " + std::to_string(address) + " (register " + std::to_string(number) +
                          ") is used twice: " + byteUseText(map, uses[0]) + " and " +
                          byteUseText(map, uses[1]),
@@ -247,22 +254,46 @@ public:
             const RegisterByteUse& high = row.bytes[0].front();
             const RegisterByteUse& low = row.bytes[1].front();
             if (map.values[high.value].command != map.values[low.value].command)
-                warn(map, {high.value, low.value},
+                warn(map, TwoCommandsWarning, {high.value, low.value},
                      "register " + std::to_string(row.number) +
                          " holds data of two commands: " + byteUseText(map, high) + " in its high byte, " +
                          byteUseText(map, low) + " in its low byte",
                      &row);
         }
+        for (std::size_t kind = 0; kind < moreAt_.size(); ++kind)
+            if (moreAt_[kind] < map.warnings.size())
+                map.warnings[moreAt_[kind]] = moreWarningsText(cap_.more(kind));
         return map;
     }
 
 private:
+    // The kinds of warning beyond those of the numbers a gateway cannot hold, each capped on
+    // its own.
+    static constexpr std::size_t OddAddressWarning = 4; // those below are UnheldNumber::Kind
+    static_assert(static_cast<std::size_t>(UnheldNumber::Kind::ChannelParameter) < OddAddressWarning);
+    static constexpr std::size_t UsedTwiceWarning = 5;
+    static constexpr std::size_t TwoCommandsWarning = 6;
+
     // A warning, and a mark on each value and register it concerns so that a view can show
-    // it in their rows.
-    static void warn(RegisterMap& map, const std::vector<std::size_t>& values, std::string text,
-                     RegisterMapRow* row = nullptr) {
-        const std::size_t index = map.warnings.size();
-        map.warnings.push_back(std::move(text));
+    // it in their rows. Beyond the cap of its kind the warning is counted into the kind's
+    // "… and N more" line, which the marks then point to.
+    void warn(RegisterMap& map, std::size_t kind, const std::vector<std::size_t>& values, std::string text,
+              RegisterMapRow* row = nullptr) {
+        std::size_t index = map.warnings.size();
+        if (cap_.admit(kind)) {
+            map.warnings.push_back(std::move(text));
+        } else {
+            if (moreAt_.size() <= kind)
+                moreAt_.resize(kind + 1, std::numeric_limits<std::size_t>::max());
+            if (moreAt_[kind] == std::numeric_limits<std::size_t>::max()) {
+                moreAt_[kind] = map.warnings.size();
+                map.warnings.emplace_back();
+            }
+            index = moreAt_[kind];
+        }
+        if (kind < OddAddressWarning &&
+            std::find(map.leftOut.begin(), map.leftOut.end(), index) == map.leftOut.end())
+            map.leftOut.push_back(index);
         for (const std::size_t value : values) {
             std::vector<std::size_t>& marks = map.values[value].warnings;
             if (marks.empty() || marks.back() != index)
@@ -322,16 +353,8 @@ private:
                     std::nullopt);
     }
 
-    void addSegment(const COrlaCommand& command, std::size_t index, const MemoryRange& range) {
+    void addSegment(const COrlaCommand& command, std::size_t index, const MemoryRange& range, int offset) {
         const COrlaItem* record = command.segmentRecord(index);
-        const int offset = decimalValue(record->segmentOffset());
-        const int segment = static_cast<int>(index) + 1;
-        if (offset < 0 || offset > LastSegmentOffset)
-            carried_.emplace_back(
-                range.length > 0 ? std::optional<std::size_t>(values_.size()) : std::nullopt,
-                owners_.back() + " segment " + std::to_string(segment) + " starts at response byte " +
-                    std::to_string(offset) + ", which the download cannot carry (at most " +
-                    std::to_string(LastSegmentOffset) + ")");
         if (range.length <= 0)
             return;
         const HartCommandCatalogue& catalogue = HartCommandCatalogue::instance();
@@ -403,8 +426,11 @@ private:
     std::vector<RegisterMapValue> values_;
     // The catalogue field of each value, when it is one.
     std::vector<std::optional<FieldRef>> fields_;
-    // A segment the download would not carry, and its value when it has one.
-    std::vector<std::pair<std::optional<std::size_t>, std::string>> carried_;
+    // The numbers the gateway cannot hold: their kind and warning.
+    std::vector<std::pair<std::size_t, std::string>> unheld_;
+    WarningCap cap_;
+    // Per kind, the index of its "… and N more" warning once the cap is reached.
+    std::vector<std::size_t> moreAt_;
     // Titles of commands the catalogue has none for.
     std::deque<std::string> texts_;
 };

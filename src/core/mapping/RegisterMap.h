@@ -85,6 +85,9 @@ struct RegisterMap {
     // Used registers only, in register order.
     std::vector<RegisterMapRow> registers;
     std::vector<std::string> warnings;
+    // Of those, the ones that name a number the gateway cannot hold, left out of the map (and
+    // the lines that count the rest of their kind), as indices into `warnings`.
+    std::vector<std::size_t> leftOut;
     // "Channel1 Node(0) Command ID3": each command by the name the raw view gives its bytes.
     std::vector<std::string> owners;
     // Every memory byte's uses, in address order: what the rows' `bytes` view.

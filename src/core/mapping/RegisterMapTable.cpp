@@ -1,6 +1,7 @@
 #include "mapping/RegisterMapTable.h"
 
 #include "mapping/ChannelBudget.h"
+#include "mapping/GatewayCapacity.h"
 #include "model/COrlaCommand.h"
 #include "model/COrlaItem.h"
 #include "model/CommandItems.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 
 namespace korvan {
@@ -95,12 +95,14 @@ std::vector<ValueAge> valueAges(const RegisterMap& map, const std::vector<Channe
         const std::string output = mode != nullptr ? mode->value() : std::string();
         if (budget == budgets.end())
             ages.push_back({std::nullopt, "-"});
+        else if (!budget->estimated)
+            ages.push_back({std::nullopt, "-"});
         else if (!budget->polling)
             ages.push_back({std::nullopt, "not polled (Polling is disabled)"});
         else if (output != "Polling")
             ages.push_back({std::nullopt, "not polled (" + output + ")"});
         else
-            ages.push_back({budget->worstMs, std::to_string(std::lround(budget->worstMs)) + " ms"});
+            ages.push_back({budget->worstMs, wholeMilliseconds(budget->worstMs) + " ms"});
     }
     return ages;
 }

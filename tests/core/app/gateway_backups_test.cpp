@@ -57,5 +57,45 @@ TEST(GatewayBackups, ListsNewestFirstAndKeepsTheNewestPerGateway) {
     EXPECT_TRUE(test::readFile(other) == "x" && test::readFile(otherModel) == "x");
 }
 
+// Only a name Korvan would have written is a backup: a user's file beside them, however
+// alike, is never listed (and so never pruned).
+TEST(GatewayBackups, ListsOnlyWholeNamesKorvanWrites) {
+    const struct {
+        const char* name;
+        bool listed;
+    } cases[] = {
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629.xml", true},
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629-2.xml", true},
+        {"Vela-3H-RTU_dev-ttyUSB0_20261213-105629-17.xml", true},
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629 before firmware update - KEEP.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629-999999zz.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629-0.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629-1.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629-02.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629-.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629x.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_20261313-105629.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_20261213-256629.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_2026121-3105629.xml", false},
+        {"Vela-3H-TCP_10 1 2 3_20261213-105629.xml", false},
+        {"Vela-3H-TCP__20261213-105629.xml", false},
+        {"Vela-3H-TCP_10.1.2.3_20261213-105629.xml.bak", false},
+        {"Vela-9H-TCP_10.1.2.3_20261213-105629.xml", false},
+        {"Vela-3H-tCP_10.1.2.3_20261213-105629.xml", false},
+        {"vela-3h-tcp_10.1.2.3_20261213-105629.xml", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::writeFile(dir.file(c.name), "x");
+        const auto listed = listBackups(dir.path());
+        EXPECT_EQ(listed.size(), c.listed ? 1u : 0u);
+        for (const BackupFile& backup : listed)
+            static_cast<void>(pruneBackups(dir.path(), *parseModelName(backup.model), backup.gateway, 0));
+        EXPECT_TRUE(pruneBackups(dir.path(), GatewayModel::Vela3hTcp, "10.1.2.3", 0).empty());
+        EXPECT_EQ(test::readFile(dir.file(c.name)) == "x", !c.listed);
+    }
+}
+
 } // namespace
 } // namespace korvan

@@ -7,6 +7,7 @@
 #include "model/COrlaNode.h"
 #include "model/CProductTarn.h"
 #include "model/CommandItems.h"
+#include "os/FileSystem.h"
 #include "support/LinkProjects.h"
 #include "support/ScriptedPrompt.h"
 #include "support/SimulatorRun.h"
@@ -51,6 +52,47 @@ TEST(GuardedDownload, BacksUpDownloadsAndVerifies) {
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(backups[0].path, outcome.backupPath);
     EXPECT_EQ(backups[0].gateway, "127.0.0.1");
+}
+
+// The download's backup prunes only Korvan's own backups of the gateway: a user's file whose
+// name begins like one, and a name that would sort as the newest, stay where they are.
+TEST(GuardedDownload, PrunesOnlyTheBackupsKorvanWrote) {
+    test::SimulatorRun run(sim::SimOptions{});
+    test::TempDir dir;
+    const std::string folder = dir.file("backups");
+    ASSERT_TRUE(os::makeFolders(folder));
+    std::vector<std::string> older;
+    for (int day = 1; day <= 21; ++day) {
+        older.push_back(
+            newBackupPath(folder, GatewayModel::Vela3hTcp, "127.0.0.1",
+                          "2025-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + " 08:00:00"));
+        test::writeFile(older.back(), "backup");
+    }
+    const std::string user =
+        os::joinPath(folder, "Vela-3H-TCP_127.0.0.1_20241213-105629 before firmware update - KEEP.xml");
+    const std::string newest = os::joinPath(folder, "Vela-3H-TCP_127.0.0.1_20241213-105629-999999zz.xml");
+    test::writeFile(user, "the user's");
+    test::writeFile(newest, "the user's too");
+
+    CProductTarn project;
+    roundTripProject(project, 24);
+    test::keepGatewayAddress(project, run);
+    test::ScriptedPrompt prompt;
+    TcpGatewayLink link(run.settings());
+    const GuardedDownloadOutcome outcome =
+        runGuardedDownload(project, link, prompt, {true, folder, "127.0.0.1", false});
+    ASSERT_EQ(outcome.download.end, TransferEnd::Done);
+
+    EXPECT_EQ(test::readFile(user), "the user's");
+    EXPECT_EQ(test::readFile(newest), "the user's too");
+    const auto backups = listBackups(folder);
+    ASSERT_EQ(backups.size(), BackupsKeptPerGateway);
+    EXPECT_EQ(backups.front().path, outcome.backupPath);
+    // The new backup and the 19 newest of the 21 stay: the two oldest went.
+    EXPECT_FALSE(os::fileExists(older[0]));
+    EXPECT_FALSE(os::fileExists(older[1]));
+    for (std::size_t i = 2; i < older.size(); ++i)
+        EXPECT_TRUE(os::fileExists(older[i])) << older[i];
 }
 
 // With neither box the frames are those of a plain download.

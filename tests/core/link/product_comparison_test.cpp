@@ -132,6 +132,25 @@ TEST(ProductComparison, OneLinePerKindOfDifference) {
     }
 }
 
+// Values pair by name, the k-th of a name with the k-th: a file may give two items of one
+// command or channel the same name, and the project still equals itself.
+TEST(ProductComparison, ItemsOfOneNameStillPairWithThemselves) {
+    CProductTarn first;
+    project(first);
+    COrlaCommand& changed = command(first, 0, 0, 0);
+    changed.itemAt(SendMemoryStart)->setName(changed.itemAt(OutputMode)->name());
+    first.channel(1)->itemAt(channel_item::ResponseTimeout)->setName("Delay Between Polls");
+    EXPECT_EQ(lines(compareProducts(first, first, {})), std::vector<std::string>{});
+    CProductTarn second;
+    project(second);
+    COrlaCommand& other = command(second, 0, 0, 0);
+    other.itemAt(SendMemoryStart)->setName(other.itemAt(OutputMode)->name());
+    other.setItemInt(SendMemoryStart, 3100);
+    EXPECT_EQ(lines(compareProducts(first, second, {})),
+              std::vector<std::string>{
+                  "Channel1 / Node(0) / Command ID3 / Mode of Outputting Commands\t3000\t3100"});
+}
+
 TEST(ProductComparison, TheDifferenceNamesTheFirstProductsObjects) {
     CProductTarn first;
     CProductTarn second;

@@ -1,3 +1,4 @@
+#include "mapping/GatewayCapacity.h"
 #include "mapping/HartFrameTiming.h"
 #include "mapping/PollBudget.h"
 #include "model/CHartbus.h"
@@ -8,8 +9,10 @@
 #include "model/CommandItems.h"
 #include "support/SampleProjects.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace korvan {
 namespace {
@@ -173,6 +176,82 @@ TEST(PollBudgetTest, ReplyLengthComesFromTheCatalogueOrTheConfiguredLength) {
     specific->segmentRecord(1)->setSegmentOffset("20");
     specific->segmentRecord(1)->setSegmentLength("4");
     EXPECT_EQ(PollBudget::replyDataBytes(*specific), 24);
+}
+
+// A channel parameter outside its range leaves the channel without an estimate, and a command
+// with a number the gateway cannot hold is left out of the round; each is named in a flag.
+// Nothing overflows, whatever the file holds.
+TEST(PollBudgetTest, LeavesOutWhatTheGatewayCannotHold) {
+    const struct {
+        const char* what;
+        std::size_t parameter;
+        const char* text;
+        const char* flag;
+    } parameters[] = {
+        {"delay", channel_item::DelayBetweenPolls, "2147483647",
+         "Channel1: Delay Between Polls 2147483647 is outside its range (256~65535); left out"},
+        {"time-out", channel_item::ResponseTimeout, "-2147483648",
+         "Channel1: Response Timeout -2147483648 is outside its range (256~65535); left out"},
+        {"repetitions", channel_item::MaximumRepetitions, "2147483647",
+         "Channel1: Maximum Repetitions 2147483647 is outside its range (0~5); left out"},
+        {"timeout count", channel_item::TimeoutCount, "10000000",
+         "Channel1: Successive Response Timeout for N Times 10000000 is outside its range (1~14); left out"},
+    };
+    for (const auto& c : parameters) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        CHartbus& bus = rig.channel({1000, 256, 3});
+        rig.add(bus.addNode(), 1);
+        bus.itemAt(c.parameter)->setValue(c.text);
+        const ChannelBudget budget = PollBudget::ofChannel(bus);
+        EXPECT_FALSE(budget.estimated);
+        EXPECT_EQ(budget.worstMs, 0);
+        EXPECT_EQ(budget.clearedAfterMs, 0);
+        EXPECT_EQ(budget.flags, Strings{c.flag});
+        const Strings lines = budgetLines(budget);
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(),
+                      "Best cycle: -, worst cycle: - (a parameter of the channel is outside its range)"),
+            lines.end());
+    }
+
+    Rig rig;
+    CHartbus& bus = rig.channel({1000, 256, 3});
+    COrlaNode* node = bus.addNode();
+    rig.add(node, 1);
+    COrlaCommand* segmented = rig.add(node, 3);
+    segmented->itemAt(ConfigurationMode)->setValue("Advanced");
+    segmented->segmentRecord(0)->setSegmentEnableCount("1");
+    segmented->segmentRecord(0)->setSegmentOffset("2147483647");
+    segmented->segmentRecord(0)->setSegmentLength("2147483647");
+    EXPECT_EQ(PollBudget::replyDataBytes(*segmented), 255);
+    COrlaCommand* request = rig.add(node, 48);
+    request->setItemInt(SendLengthBytes, 2147483647);
+    const ChannelBudget budget = PollBudget::ofChannel(bus);
+    EXPECT_TRUE(budget.estimated);
+    EXPECT_EQ(budget.polledCommands, 1);
+    EXPECT_NEAR(budget.bestMs, 1000, 1e-6);
+    EXPECT_EQ(
+        budget.flags,
+        (Strings{
+            "Node(0) Command ID3: segment 1 length 2147483647 is outside what the gateway can hold (0~255); "
+            "left out",
+            "Node(0) Command ID3 segment 1 starts at response byte 2147483647, which the download cannot "
+            "carry (at most 63); left out",
+            "Node(0) Command ID48: Length of Sending Data (BYTE) 2147483647 is outside what the gateway "
+            "can hold (0~255); left out"}));
+}
+
+TEST(PollBudgetTest, TimesAreWholeMillisecondsWhateverTheirSize) {
+    EXPECT_EQ(wholeMilliseconds(0), "0");
+    EXPECT_EQ(wholeMilliseconds(394.4), "394");
+    EXPECT_EQ(wholeMilliseconds(-0.2), "0");
+    EXPECT_EQ(wholeMilliseconds(1e19), "10000000000000000000");
+    EXPECT_EQ(wholeMilliseconds(std::numeric_limits<double>::infinity()), "-");
+    EXPECT_EQ(wholeMilliseconds(std::numeric_limits<double>::quiet_NaN()), "-");
+    EXPECT_EQ(moreWarningsText(1204), "\u2026 and 1,204 more");
+    EXPECT_EQ(moreWarningsText(7), "\u2026 and 7 more");
+    EXPECT_EQ(moreWarningsText(1000000), "\u2026 and 1,000,000 more");
 }
 
 // The largest project: every channel polls 256 identical commands of 15 nodes, each longer on

@@ -104,27 +104,33 @@ TEST_F(RegisterMapTableTest, WarningsMarkTheRowsTheyConcern) {
         EXPECT_EQ(!registers.rowWarnings[r].empty(), registers.rows[r][0] == "2") << registers.rows[r][0];
 }
 
-// A project file may carry any address; the map keeps what fits in the address range and
-// rounds registers down below zero, without overflowing.
-TEST_F(RegisterMapTableTest, AddressesAtTheEndsOfTheRangeStayInIt) {
+// A project file may carry any address: one outside the gateway's memories is named and left
+// out, without overflowing, and the rest of the map stays.
+TEST_F(RegisterMapTableTest, AddressesOutsideTheMemoriesAreLeftOut) {
     COrlaCommand* request = add(0, 48, 0, 0);
     request->itemAt(SendMemoryStart)->setValue("2147483646");
     request->itemAt(SendLengthBytes)->setValue("7");
     COrlaCommand* reply = add(0, 1, 0, 5);
     reply->itemAt(ReceiveMemoryStart)->setValue("-2147483648");
+    add(0, 1, 10, 5);
     const RegisterMap map = buildRegisterMap(product);
-    const auto found = std::find_if(map.values.begin(), map.values.end(), [](const RegisterMapValue& v) {
+    EXPECT_TRUE(std::none_of(map.values.begin(), map.values.end(), [](const RegisterMapValue& v) {
         return v.memory == RegisterMapValue::Memory::Send;
-    });
-    ASSERT_NE(found, map.values.end());
-    EXPECT_EQ(found->address, 2147483646);
-    EXPECT_EQ(found->length, 2);
-    EXPECT_EQ(found->firstRegister, 1073741823);
-    EXPECT_EQ(found->registerCount, 1);
+    }));
+    ASSERT_EQ(map.values.size(), 2u);
+    EXPECT_EQ(map.values.front().address, 10);
     ASSERT_FALSE(map.registers.empty());
-    EXPECT_EQ(map.registers.front().number, -1073741824);
-    EXPECT_EQ(map.registers.front().highAddress, -2147483648LL);
-    EXPECT_EQ(map.registers.back().number, 1073741823);
+    EXPECT_EQ(map.registers.front().number, 5);
+    EXPECT_EQ(map.registers.back().number, 7);
+    const Strings expected{
+        "Channel1 Node(0) Command ID48: Memory Starting Address of Sending Data 2147483646 is outside the "
+        "send "
+        "memory (3000~4999); left out",
+        "Channel1 Node(0) Command ID1: Memory Starting Address of Receiving Data -2147483648 is outside the "
+        "receive memory (0~2999); left out"};
+    for (const std::string& warning : expected)
+        EXPECT_NE(std::find(map.warnings.begin(), map.warnings.end(), warning), map.warnings.end())
+            << warning;
     EXPECT_FALSE(registerTable(map).rows.empty());
 }
 

@@ -129,8 +129,10 @@ TEST_F(RegisterMapTest, BasicCommandListsEachFieldThatFits) {
     EXPECT_TRUE(anyContains(map.warnings, "starts at the odd memory address 11"));
     ASSERT_EQ(map.registers.size(), 3u);
     EXPECT_EQ(map.registers[0].number, 5);
-    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[0].front()), "Channel1 Node(0) Command ID1 data byte 0");
-    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[1].front()), "Channel1 Node(0) Command ID1 data byte 1");
+    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[0].front()),
+              "Channel1 Node(0) Command ID1 data byte 0");
+    EXPECT_EQ(byteUseText(map, map.registers[0].bytes[1].front()),
+              "Channel1 Node(0) Command ID1 data byte 1");
     EXPECT_TRUE(map.registers[2].bytes[1].empty()); // memory 15 is nobody's
 }
 
@@ -192,12 +194,125 @@ TEST_F(RegisterMapTest, WarnsOfWhatThePlcProgrammerMustKnow) {
     EXPECT_TRUE(hasMappingConflict(product));
 }
 
-// Every byte the mapping collection names, and only those, appears in the raw view as often
-// as it is collected; a register is a conflict exactly when the pre-check finds one (lengths
-// of at least one byte, where the pre-check's rule is plain byte overlap).
+// A project file can hold any number: what the gateway cannot hold is named once, with its
+// item and value, and left out of the map; the rest of the command stays.
+TEST_F(RegisterMapTest, LeavesOutWhatTheGatewayCannotHold) {
+    const struct {
+        const char* what;
+        std::size_t item; // a Basic item, or FirstSegment + field for the first segment
+        const char* text;
+        const char* warning;
+        std::size_t values; // of the first command: its request or its reply
+    } cases[] = {
+        {"receive length", ReceiveLengthBytes, "2147483647",
+         "Length of Receiving Data (BYTE) 2147483647 is outside what the gateway can hold (0~255); left out",
+         1},
+        {"receive length below zero", ReceiveLengthBytes, "-2147483648",
+         "Length of Receiving Data (BYTE) -2147483648 is outside what the gateway can hold (0~255); left out",
+         1},
+        {"receive length past a byte", ReceiveLengthBytes, "256",
+         "Length of Receiving Data (BYTE) 256 is outside what the gateway can hold (0~255)", 1},
+        {"receive start", ReceiveMemoryStart, "10000000",
+         "Memory Starting Address of Receiving Data 10000000 is outside the receive memory (0~2999)", 1},
+        {"receive start in the send memory", ReceiveMemoryStart, "3000",
+         "Memory Starting Address of Receiving Data 3000 is outside the receive memory (0~2999)", 1},
+        {"send length", SendLengthBytes, "10000000",
+         "Length of Sending Data (BYTE) 10000000 is outside what the gateway can hold (0~255)", 1},
+        {"send start", SendMemoryStart, "2999",
+         "Memory Starting Address of Sending Data 2999 is outside the send memory (3000~4999)", 1},
+        {"send start past the memory", SendMemoryStart, "-2147483648",
+         "Memory Starting Address of Sending Data -2147483648 is outside the send memory (3000~4999)", 1},
+        {"segment offset", FirstSegment, "2147483647",
+         "segment 1 starts at response byte 2147483647, which the download cannot carry (at most 63); left "
+         "out",
+         1},
+        {"segment length", FirstSegment + 1, "2147483647",
+         "segment 1 length 2147483647 is outside what the gateway can hold (0~255); left out", 1},
+        {"segment address", FirstSegment + 2, "-2147483648",
+         "segment 1 address -2147483648 is outside the receive memory (0~2999); left out", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CProductTarn fresh;
+        fresh.build(GatewayModel::Vela3hTcp);
+        node = fresh.channel(0)->addNode();
+        const auto addTo = [&](int sendStart, int receiveStart) {
+            COrlaCommand* added = node->addHartCommand(fresh.registries(), 200);
+            added->setItemInt(SendMemoryStart, sendStart);
+            added->setItemInt(SendLengthBytes, sendStart == 3000 ? 2 : 0);
+            added->setItemInt(ReceiveMemoryStart, receiveStart);
+            added->setItemInt(ReceiveLengthBytes, 6);
+            return added;
+        };
+        COrlaCommand* command = addTo(3000, 0);
+        if (c.item >= FirstSegment) {
+            makeAdvanced(*command, {{0, 6, 0, false}});
+            COrlaItem* record = command->segmentRecord(0);
+            if (c.item == FirstSegment)
+                record->setSegmentOffset(c.text);
+            else if (c.item == FirstSegment + 1)
+                record->setSegmentLength(c.text);
+            else
+                record->setSegmentAddress(c.text);
+        } else {
+            command->itemAt(c.item)->setValue(c.text);
+        }
+        addTo(3100, 100);
+        const RegisterMap map = buildRegisterMap(fresh);
+        ASSERT_EQ(map.warnings.size(), 1u);
+        EXPECT_EQ(map.warnings[0].rfind("Channel1 Node(0) Command ID200", 0), 0u) << map.warnings[0];
+        EXPECT_TRUE(anyContains(map.warnings, c.warning)) << map.warnings[0];
+        EXPECT_EQ(map.values.size(), c.values + 1);
+        for (const RegisterMapValue& value : map.values) {
+            EXPECT_LE(value.length, 255);
+            EXPECT_TRUE(value.memory == RegisterMapValue::Memory::Send
+                            ? value.address >= 3000 && value.address <= 4999
+                            : value.address >= 0 && value.address <= 2999);
+        }
+    }
+}
+
+// Warnings are capped per kind: a file with thousands of faults gets twenty lines of each
+// kind and one that counts the rest.
+TEST_F(RegisterMapTest, CapsTheWarningsOfEachKind) {
+    for (int i = 0; i < 1224; ++i)
+        addCommand(48, 3000, 2, 0, 2147483647 - i);
+    addCommand(48, 3000, 2, 5000, 2);
+    const RegisterMap map = buildRegisterMap(product);
+    std::size_t lengths = 0;
+    for (const std::string& warning : map.warnings)
+        lengths += warning.find("Length of Receiving Data (BYTE)") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lengths, 20u);
+    EXPECT_TRUE(anyContains(map.warnings, "\u2026 and 1,204 more"));
+    EXPECT_TRUE(anyContains(map.warnings, "Memory Starting Address of Receiving Data 5000"));
+    // The requests all lie on 3000-3001: the used-twice warnings are capped too.
+    EXPECT_TRUE(anyContains(map.warnings, "memory 3000 (register 1500) is used twice"));
+    EXPECT_LE(map.warnings.size(), 20u + 1 + 1 + 20 + 1);
+    // The lengths, their count and the address are what the map left out.
+    ASSERT_EQ(map.leftOut.size(), 22u);
+    for (const std::size_t index : map.leftOut)
+        EXPECT_TRUE(map.warnings[index].ends_with("; left out") ||
+                    map.warnings[index].starts_with("\u2026 and "))
+            << map.warnings[index];
+    for (const RegisterMapValue& value : map.values)
+        for (const std::size_t mark : value.warnings)
+            EXPECT_LT(mark, map.warnings.size());
+}
+
+// Every byte the mapping collection names in the gateway's memories, and only those, appears
+// in the raw view as often as it is collected; a register is a conflict exactly when the
+// pre-check finds one among them (lengths of at least one byte, where the pre-check's rule is
+// plain byte overlap). A range that starts outside its memory is left out of the map.
 void expectMapAgreesWithCollection(const CProductTarn& product) {
     const RegisterMap map = buildRegisterMap(product);
-    const MappingLists lists = collectMappings(product);
+    const MappingLists all = collectMappings(product);
+    MappingLists lists;
+    for (const MemoryRange& range : all.send)
+        if (range.start >= 3000 && range.start <= 4999)
+            lists.send.push_back(range);
+    for (const MemoryRange& range : all.receive)
+        if (range.start >= 0 && range.start <= 2999)
+            lists.receive.push_back(range);
     std::map<int, std::size_t> collected;
     for (const auto* list : {&lists.send, &lists.receive})
         for (const MemoryRange& range : *list)
@@ -212,7 +327,10 @@ void expectMapAgreesWithCollection(const CProductTarn& product) {
                 mapped[row.highAddress + b] = row.bytes[static_cast<std::size_t>(b)].size();
     }
     EXPECT_EQ(mapped, collected);
-    EXPECT_EQ(conflict, hasMappingConflict(product));
+    EXPECT_EQ(conflict, rangesOverlap(lists.send) || rangesOverlap(lists.receive));
+    if (lists.send.size() == all.send.size() && lists.receive.size() == all.receive.size()) {
+        EXPECT_EQ(conflict, hasMappingConflict(product));
+    }
     for (const RegisterMapValue& value : map.values) {
         EXPECT_EQ(value.firstRegister, value.address / 2);
         EXPECT_EQ(value.registerCount, (value.address + value.length - 1) / 2 - value.address / 2 + 1);
