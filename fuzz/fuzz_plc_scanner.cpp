@@ -15,6 +15,7 @@
 #include "support/Failure.h"
 #include "support/FuzzInput.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstddef>
@@ -25,6 +26,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace korvan::fuzz {
@@ -171,7 +173,7 @@ void scanAgainstSlave(FuzzInput& input) {
     os::ModbusTcpSettings settings;
     settings.host = "127.0.0.1";
     settings.port = slave().port();
-    settings.timeoutMs = 20;
+    settings.timeoutMs = 5; // an answer on loopback is there at once; a missing one costs little
     os::ModbusClient client(settings);
     std::atomic<bool> stop{false};
     std::thread server([&] { slave().serve(input, stop); });
