@@ -1,4 +1,5 @@
 #include "base/CsvCell.h"
+#include "base/Ieee754.h"
 #include "base/NumberText.h"
 #include "base/Utf8Text.h"
 
@@ -78,6 +79,8 @@ TEST(NumberText, WritesAndReadsAPointWhateverTheCLibraryLocale) {
         EXPECT_EQ(generalNumberText(1e-5, 6), "1e-05") << locale;
         EXPECT_EQ(generalNumberText(0.1f, 9), "0.100000001") << locale;
         EXPECT_EQ(fixedNumberText(std::numeric_limits<float>::max(), 6).size(), 39u + 7u) << locale;
+        EXPECT_EQ(fixedFloatText(23.5f), "23.500000") << locale;
+        EXPECT_EQ(shortFloatText(23.5f), "23.5") << locale;
         EXPECT_EQ(parseFloatNumber("1.5"), 1.5f) << locale;
         EXPECT_EQ(parseFloatNumber(" +1.5 "), 1.5f) << locale;
         EXPECT_EQ(parseFloatNumber("-2e3"), -2000.0f) << locale;
