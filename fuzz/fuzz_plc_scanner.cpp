@@ -157,12 +157,12 @@ RegisterMap mapFrom(FuzzInput& input) {
     return map;
 }
 
-// Whether `answer` is the well-formed answer to the read `request` asked.
+// Whether `answer` starts with the well-formed answer to the read `request` asked (what
+// follows it belongs to the next read).
 bool answers(const Bytes& request, const Bytes& answer, int count) {
-    return request.size() == 12 && answer.size() == 9 + 2 * static_cast<std::size_t>(count) &&
+    return request.size() == 12 && answer.size() >= 9 + 2 * static_cast<std::size_t>(count) &&
            std::equal(answer.begin(), answer.begin() + 4, request.begin()) &&
-           (answer[4] << 8 | answer[5]) == static_cast<int>(answer.size()) - 6 && answer[7] == request[7] &&
-           answer[8] == 2 * count;
+           (answer[4] << 8 | answer[5]) == 3 + 2 * count && answer[7] == request[7] && answer[8] == 2 * count;
 }
 
 void scanAgainstSlave(FuzzInput& input) {

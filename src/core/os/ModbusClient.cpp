@@ -236,7 +236,10 @@ ModbusResult ModbusClient::exchange(std::span<const std::uint8_t> pdu, std::size
     };
     if (frame.size() < header + 2 + check)
         return bad();
-    if (tcp_ && ((frame[0] << 8 | frame[1]) != context.transaction || frame[2] != 0 || frame[3] != 0))
+    // libmodbus reads a TCP answer as far as its function's byte count says: a header whose
+    // length disagrees is a broken frame, and the stream is out of step after it.
+    if (tcp_ && ((frame[0] << 8 | frame[1]) != context.transaction || frame[2] != 0 || frame[3] != 0 ||
+                 static_cast<std::size_t>(frame[4] << 8 | frame[5]) != frame.size() - 6))
         return bad();
     const std::uint8_t function = frame[header];
     if (function == (pdu[0] | exceptionFlag) && frame.size() == header + 2 + check) {
