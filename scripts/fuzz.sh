@@ -17,7 +17,8 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_project_file fuzz_upload fuzz_debug_replies fuzz_hart_reply fuzz_link_records fuzz_converters
         fuzz_memory_data fuzz_settings fuzz_gateway_search fuzz_frame_description fuzz_register_map
-        fuzz_comparison fuzz_backup_names)
+        fuzz_comparison fuzz_backup_names fuzz_plant_inventory fuzz_sim_devices fuzz_plc_value
+        fuzz_plc_scanner)
 fi
 
 ./scripts/install-deps.sh

@@ -17,6 +17,8 @@ packages=(
   # The Modbus View's trend; Debian 12's Qt Charts package leaves out the OpenGL module it needs.
   qt6-charts-dev libqt6opengl6-dev
   python3 python3-openpyxl
+  # The window test that runs under a locale with a decimal comma (de_DE.UTF-8, made below).
+  locales
   binutils
   openssl
   # The package: dpkg-shlibdeps for its dependencies; the desktop file, AppStream and
@@ -39,10 +41,16 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locale the window tests run under to show that number texts never follow the locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

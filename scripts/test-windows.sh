@@ -31,7 +31,7 @@ cases='^(Cli|Korvanctl)'
 excluded='KorvanctlProgramFolder|KorvanctlHelp|Interrupt|PseudoTerminal|ShowRefusesFilesThatCannotBeOpened'
 excluded+='|NoCommandReplacesOrReadsWhatIsNotAFile|ASerialPortThatCannotBeOpened|FailuresGiveTheirMessagesAndExitStatus'
 excluded+='|CliVerify.HoldsAfterADownloadAndAgreesWithDiff|CliVerify.AWholePlant|CliDownload.VerifyAfterwardsTellsADifference'
-excluded+='|CliModbusRead.ShowsTheDevicesValuesDecodedForEveryModel'
+excluded+='|CliModbusRead.ShowsTheDevicesValuesDecodedForEveryModel|CliVerify.AnInventoryThatIsNoFileIsRefusedAtOnce'
 for sim in windows linux; do
     echo "Windows korvanctl.exe against the $sim vela-sim:"
     KORVAN_E2E_SIM=$sim ctest --test-dir "$linux_build" -R "$cases" -E "$excluded" --output-on-failure -j"$(nproc)"

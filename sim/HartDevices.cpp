@@ -1,18 +1,16 @@
 #include "HartDevices.h"
 
 #include "base/Ieee754.h"
+#include "base/NumberText.h"
 #include "base/PackedAscii.h"
 #include "hart/HartCommandCatalogue.h"
 #include "hart/HartFrame.h"
+#include "os/FileSystem.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numbers>
-#include <sstream>
 
 namespace korvan::sim {
 namespace {
@@ -199,11 +197,10 @@ double numberAt(const Json& object, const std::string& key, const std::string& w
     if (!value.is_number())
         throw FileFault{where + "." + key, "is not a number"};
     const double number = value.get<double>();
-    if (!std::isfinite(number) || number < low || number > high) {
-        std::ostringstream range;
-        range << number << " is out of range (" << low << " to " << high << ")";
-        throw FileFault{where + "." + key, range.str()};
-    }
+    if (!std::isfinite(number) || number < low || number > high)
+        throw FileFault{where + "." + key, generalNumberText(number, 6) + " is out of range (" +
+                                               generalNumberText(low, 6) + " to " +
+                                               generalNumberText(high, 6) + ")"};
     return number;
 }
 
@@ -217,10 +214,14 @@ int integerAt(const Json& object, const std::string& key, const std::string& whe
     const Json& value = object.at(key);
     if (!value.is_number_integer())
         throw FileFault{where + "." + key, "is not a whole number"};
-    const auto number = value.get<long long>();
-    if (number < low || number > high)
-        throw FileFault{where + "." + key, std::to_string(number) + " is out of range (" +
-                                               std::to_string(low) + "-" + std::to_string(high) + ")"};
+    // A number above the largest signed one is read as it is written, not wrapped round.
+    const bool large =
+        value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(high);
+    const auto number = large ? std::int64_t{0} : value.get<std::int64_t>();
+    if (large || number < low || number > high)
+        throw FileFault{where + "." + key,
+                        (large ? std::to_string(value.get<std::uint64_t>()) : std::to_string(number)) +
+                            " is out of range (" + std::to_string(low) + "-" + std::to_string(high) + ")"};
     return static_cast<int>(number);
 }
 
@@ -299,6 +300,17 @@ SimulatedDevice::Revisions revisionsAt(const Json& entry, const std::string& whe
     };
     return {byte("universal", 255, fallback.universal), byte("device", 255, fallback.device),
             byte("software", 255, fallback.software), byte("hardware", 31, fallback.hardware)};
+std::string tagAt(const Json& entry, const std::string& where) {
+    if (!entry.contains("tag"))
+        return {};
+    const Json& value = entry.at("tag");
+    if (!value.is_string())
+        throw FileFault{where + ".tag", "is not a text"};
+    std::string tag = value.get<std::string>();
+    if (tag.size() > 8 || !packAscii(tag))
+        throw FileFault{where + ".tag",
+                        "\"" + tag + "\" is not a HART tag (at most 8 characters of packed ASCII)"};
+    return tag;
 }
 
 SimulatedDevice deviceAt(const Json& entry, const std::string& where, int channels) {
@@ -308,16 +320,7 @@ SimulatedDevice deviceAt(const Json& entry, const std::string& where, int channe
     SimulatedDevice device;
     device.channel = integerAt(entry, "channel", where, 1, channels, std::nullopt);
     device.address = integerAt(entry, "address", where, 0, 63, std::nullopt);
-    if (entry.contains("tag")) {
-        const Json& tag = entry.at("tag");
-        if (!tag.is_string())
-            throw FileFault{where + ".tag", "is not a text"};
-        device.tag = tag.get<std::string>();
-        if (device.tag.size() > 8 || !packAscii(device.tag))
-            throw FileFault{where + ".tag",
-                            "\"" + device.tag +
-                                "\" is not a HART tag (at most 8 characters of packed ASCII)"};
-    }
+    device.tag = tagAt(entry, where);
     device.manufacturer = static_cast<std::uint8_t>(integerAt(entry, "manufacturer", where, 0, 255, 0));
     device.deviceType =
         static_cast<std::uint8_t>(integerAt(entry, "device_type", where, 0, 255, device.deviceType));
@@ -340,25 +343,84 @@ SimulatedDevice deviceAt(const Json& entry, const std::string& where, int channe
     return device;
 }
 
+// A devices file describes at most 4 channels of 64 addresses: a megabyte is plenty.
+constexpr std::size_t maxDeviceFileBytes = 1 << 20;
+
+// Finds where the text stops being JSON the simulator can use, without building anything:
+// a syntax error, or a number too large for a double ("1e999").
+class FaultLocator : public nlohmann::json_sax<Json> {
+public:
+    explicit FaultLocator(std::string_view text) : text_(text) {}
+
+    std::string fault;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& exception) override {
+        // A syntax error's text names the line and column and what was expected there; any
+        // other fault gets its place added.
+        fault = exception.what();
+        if (const auto start = fault.find("] ");
+            fault.starts_with("[json.exception") && start != std::string::npos)
+            fault.erase(0, start + 2);
+        if (!fault.starts_with("parse error")) {
+            // The place is where the token that broke it starts, lines and columns from 1.
+            const std::size_t end = std::min(position, text_.size());
+            const std::string_view before = text_.substr(0, end - std::min(token.size(), end));
+            const auto line = std::count(before.begin(), before.end(), '\n') + 1;
+            const auto lineStart = before.rfind('\n');
+            const auto column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+            fault += " at line " + std::to_string(line) + ", column " + std::to_string(column);
+        }
+        return false;
+    }
+
+private:
+    std::string_view text_;
+};
+
+// The document, or nothing with `fault` saying where and why it is not JSON.
+std::optional<Json> parseDocument(const std::string& text, std::string& fault) {
+    FaultLocator locator(text);
+    if (!Json::sax_parse(text, &locator)) {
+        fault = locator.fault;
+        return std::nullopt;
+    }
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception& exception) {
+        fault = exception.what();
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<DeviceSet> readDeviceFile(const std::string& path, int channels, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = path + ": cannot be read (" + std::strerror(errno) + ")";
+    // A folder, a device or a FIFO is refused at once, never read or waited on.
+    const os::FileContents file = os::readWholeFile(path, maxDeviceFileBytes);
+    if (!file.error.empty()) {
+        error = path + ": cannot be read (" + file.error + ")";
         return std::nullopt;
     }
-    Json document;
-    try {
-        document = Json::parse(file);
-    } catch (const Json::parse_error& fault) {
-        // The library's text names the byte and what it expected there.
-        std::string text = fault.what();
-        if (const auto start = text.find("parse error"); start != std::string::npos)
-            text = text.substr(start);
-        error = path + ": is not JSON: " + text;
+    std::string notJson;
+    const std::optional<Json> parsed = parseDocument(file.bytes, notJson);
+    if (!parsed) {
+        error = path + ": is not JSON: " + notJson;
         return std::nullopt;
     }
+    const Json& document = *parsed;
     try {
         onlyKeys(document, "the file", {"devices"});
         if (!document.contains("devices") || !document.at("devices").is_array())

@@ -5,6 +5,8 @@
 #include "StderrPrompt.h"
 #include "base/ResultCode.h"
 #include "os/CaptureFile.h"
+#include "os/FileProbe.h"
+#include "os/FileSystem.h"
 #include "os/Platform.h"
 #include "os/TraceLog.h"
 
@@ -80,7 +82,9 @@ constexpr std::array commands{
                  "reply's length) go to standard error; they do not fail it. The PLC Address\n"
                  "column gives the first register as 40001 + n (and 30001 + n for reading).\n"
                  "  --registers   one row per used register with what each of its bytes holds\n"
-                 "  -o OUT        write CSV (OUT.csv) or JSON (OUT.json) instead of the table\n"
+                 "  -o OUT        write CSV (OUT.csv) or JSON (OUT.json) instead of the table; a\n"
+                 "                CSV cell that would start a formula gets a leading apostrophe,\n"
+                 "                JSON is UTF-8 (other bytes written as U+FFFD, with a warning)\n"
                  "The model is taken from FILE unless --model is given.\n",
                  runMap},
     CommandEntry{"budget", CommandGroup::Project, "FILE",
@@ -142,7 +146,9 @@ constexpr std::array commands{
                  "  LINK         --gateway HOST[:PORT] [--mgmt-port PORT], or --serial DEVICE\n"
                  "  --inventory PLANT.csv  verify every gateway the file lists, one per line:\n"
                  "               PROJECT,MODEL,HOST[:PORT][,MGMT-PORT] or PROJECT,MODEL,DEVICE\n"
-                 "               (# starts a comment; PROJECT is found beside PLANT.csv).\n"
+                 "               (# starts a comment; PROJECT is found beside PLANT.csv; a\n"
+                 "               line with a NUL byte is refused). Each project is read when its\n"
+                 "               gateway's turn comes.\n"
                  "               Prints PROJECT, the link and 'holds', 'differs: COUNT' or\n"
                  "               'failed: MESSAGE' per gateway, then a summary; exits 0 when\n"
                  "               all hold, 1 when any failed, else 21 when any differs\n"
@@ -225,7 +231,8 @@ constexpr std::array commands{
                  "                          bits, Parity, Stop Bits and Slave Address\n"
                  "  --count N               scans to make, default 1\n"
                  "  --interval MS           time between scans, default 1000\n"
-                 "  --csv                   CSV rows with a time stamp instead of the tables\n"
+                 "  --csv                   CSV rows with a time stamp instead of the tables (a cell\n"
+                 "                          that would start a formula gets a leading apostrophe)\n"
                  "Each answer is waited for at most 1000 ms; after a time-out the rest of the scan\n"
                  "is not tried. Exits 22 when a read timed out or the connection failed, 23 when\n"
                  "the gateway answered with a Modbus exception (and nothing timed out). The model is\n"
@@ -275,7 +282,8 @@ constexpr std::string_view optionsText =
     "  --search-port PORT      the UDP port search asks on, default the management port\n"
     "  --serial DEVICE         the serial port of a Vela-3H-RTU, e.g. /dev/ttyUSB0 (19200 8N1)\n"
     "  --trace FILE.pcap       write every exchange with the gateway to FILE.pcap, a capture\n"
-    "                          file for Wireshark (decoded with korvan.lua, see the README)\n"
+    "                          file for Wireshark (decoded with korvan.lua, see the README);\n"
+    "                          a FILE that cannot be written stops the command at once\n"
     "  -h, --help              this help; with a command, the command's own\n"
     "  --version               the version\n";
 
@@ -390,9 +398,25 @@ const CommandEntry* namedCommand(const std::vector<std::string>& words) {
     return nullptr;
 }
 
+// Why a capture could not be written at the path, tried without changing anything; empty
+// when it could.
+std::string traceDestinationProblem(const std::string& path) {
+    const os::PathState at = os::examinePath(path);
+    if (at.kind != os::PathKind::File && at.kind != os::PathKind::Missing &&
+        at.kind != os::PathKind::Unreachable)
+        return os::pathProblem(at);
+    return os::probeWritable(path);
+}
+
 // Runs a command that talks to a gateway with every exchange recorded, then writes the
 // capture, whatever the command's outcome: a failed exchange is what a trace is wanted for.
 int runTraced(const CommandEntry& entry, CliContext& context, const std::string& path) {
+    // The destination is checked before the first frame, as a project's is before it is
+    // written: a trace that cannot be written must not follow a reconfigured gateway.
+    if (const std::string problem = traceDestinationProblem(path); !problem.empty()) {
+        context.note("cannot write the trace " + path + ": " + problem);
+        return ExitFailure;
+    }
     os::TraceLog log;
     int status = 0;
     {

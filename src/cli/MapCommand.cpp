@@ -40,7 +40,10 @@ int runMap(CliContext& context) {
         context.out << alignedText(table);
         return ExitOk;
     }
-    const std::string problem = writeMapFile(*output, table, map.warnings);
+    std::vector<std::string> added;
+    const std::string problem = writeMapFile(*output, table, map.warnings, &added);
+    for (const std::string& warning : added)
+        context.err << "korvanctl: warning: " << warning << '\n';
     if (!problem.empty()) {
         context.note("cannot write '" + *output + "': " + problem);
         return ExitFailure;

@@ -11,15 +11,15 @@
 #include "app/PlantInventory.h"
 #include "app/ProjectLoad.h"
 #include "app/StartSequence.h"
+#include "base/CsvCell.h"
 #include "base/Decimal.h"
 #include "base/Prompt.h"
 #include "link/ProductComparison.h"
 #include "model/CProductTarn.h"
+#include "os/FileSystem.h"
 
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 namespace korvan::cli {
 namespace {
@@ -69,8 +69,7 @@ GatewayVerdict verifyEntry(const InventoryEntry& entry, const CProductTarn& proj
     return {GatewayVerdict::Kind::Differs, outcome.differences.size(), {}};
 }
 
-// The projects are read before any gateway is asked, one after another: a project that
-// cannot be used fails its gateway without a link being opened.
+// A project that cannot be used fails its gateway without a link being opened.
 struct LoadedProject {
     AppState state;
     std::unique_ptr<CProductTarn> product = std::make_unique<CProductTarn>();
@@ -91,32 +90,34 @@ LoadedProject loadEntryProject(const InventoryEntry& entry) {
     return loaded;
 }
 
+// An inventory lists at most some thousands of gateways: 16 MiB is far more than one needs.
+constexpr std::size_t maxInventoryBytes = 16u << 20;
+
 int verifyPlant(const CliContext& context, const std::string& path, int jobs) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream text;
-    if (!stream || !(text << stream.rdbuf())) {
-        context.note("cannot read the inventory '" + path + "'");
+    // What is not a file (a folder, a device, a FIFO) is refused at once, never read or waited on.
+    const os::FileContents text = os::readWholeFile(path, maxInventoryBytes);
+    if (!text.error.empty()) {
+        context.note("cannot read the inventory '" + path + "': " + text.error);
         return ExitBadProject;
     }
-    const auto slash = path.rfind('/');
-    const InventoryFile inventory =
-        parseInventory(text.str(), slash == std::string::npos ? std::string() : path.substr(0, slash));
+    const InventoryFile inventory = parseInventory(text.bytes, inventoryFolder(path));
     for (const std::string& error : inventory.errors)
         context.note("'" + path + "' " + error);
     if (!inventory.errors.empty())
         return ExitBadProject;
-    std::vector<LoadedProject> projects;
-    for (const InventoryEntry& entry : inventory.entries)
-        projects.push_back(loadEntryProject(entry));
+    // Each project is read when its gateway's turn comes and let go once verified, so that no
+    // more projects are held than gateways are verified at a time.
     const std::vector<GatewayVerdict> verdicts = verifyInventory(inventory.entries, jobs, [&](std::size_t i) {
-        if (projects[i].failed)
-            return *projects[i].failed;
-        return verifyEntry(inventory.entries[i], *projects[i].product);
+        const LoadedProject project = loadEntryProject(inventory.entries[i]);
+        if (project.failed)
+            return *project.failed;
+        return verifyEntry(inventory.entries[i], *project.product);
     });
     std::size_t counts[3] = {0, 0, 0};
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
-        context.out << inventory.entries[i].projectPath << '\t' << inventory.entries[i].link << '\t'
-                    << verdictText(verdicts[i]) << '\n';
+        context.out << csvCell(inventory.entries[i].projectPath, '\t') << '\t'
+                    << csvCell(inventory.entries[i].link, '\t') << '\t'
+                    << csvCell(verdictText(verdicts[i]), '\t') << '\n';
         ++counts[static_cast<int>(verdicts[i].kind)];
     }
     context.note(decimalText(static_cast<std::int64_t>(verdicts.size())) +

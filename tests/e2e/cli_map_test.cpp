@@ -102,7 +102,8 @@ print(len(rows), pv['Command'], pv['Type'], pv['Order'], pv['Unit'] != '', len(d
     ASSERT_EQ(read.exitStatus, 0) << read.err;
     // 3: loop current, four units and four variables, one byte beyond them; 48: the three
     // fields within nine bytes and one cut short; its request.
-    EXPECT_EQ(read.out, "15 3 IEEE 754 float -A BC D- True True Register 0\n");
+    // A byte order starting with '-' would be a formula to a spreadsheet: it has an apostrophe.
+    EXPECT_EQ(read.out, "15 3 IEEE 754 float '-A BC D- True True Register 0\n");
 #endif
 }
 

@@ -281,5 +281,62 @@ TEST(CliTrace, IsRefusedForCommandsWithoutAGatewayAndAFailedWriteIsNamed) {
         << unwritable.err;
 }
 
+// The trace's destination is checked before the first frame: a folder in its place stops the
+// download before the gateway is reconfigured.
+TEST(CliTrace, AnUnwritableDestinationStopsTheCommandBeforeTheFirstFrame) {
+    const test::TempDir dir;
+    const std::string logPath = dir.file("sim.log");
+    SimProcess sim({"--model", "vela-3h-tcp", "--log", logPath});
+    ASSERT_TRUE(sim.ready());
+    const auto download =
+        runKorvanctl(join(join({"--trace", dir.path(), "--model", "vela-3h-tcp"}, sim.tcpLink()),
+                          {"download", binDir + "/Vela-3H-TCP.ini", "--reset"}));
+    EXPECT_EQ(download.exitStatus, 1);
+    EXPECT_EQ(download.err,
+              "korvanctl: cannot write the trace " + dir.path() + ": it is a folder, not a file\n");
+    EXPECT_TRUE(loggedFrames(logPath).empty()) << "no frame reached the gateway";
+}
+
+// modbus-read's capture holds the Modbus requests and answers it exchanged, each answer
+// under its request's transaction number, as Wireshark's Modbus/TCP reads them.
+TEST(CliTrace, ModbusReadCapturesItsRequestsAndAnswers) {
+    const test::TempDir dir;
+    SimProcess sim({"--model", "vela-3h-tcp"});
+    ASSERT_TRUE(sim.ready());
+    const std::string capturePath = dir.file("modbus.pcap");
+    const auto read =
+        runKorvanctl({"--trace", capturePath, "modbus-read", binDir + "/Vela-3H-TCP.ini", "--count", "2",
+                      "--interval", "0", "--gateway", "127.0.0.1:" + sim.value("tcp")});
+    ASSERT_EQ(read.exitStatus, 0) << read.err;
+    EXPECT_NE(read.err.find("korvanctl: trace of 4 frames written to " + capturePath), std::string::npos)
+        << read.err;
+    const test::Capture capture = test::readCapture(capturePath);
+    ASSERT_EQ(capture.error, "");
+    const auto port = static_cast<std::uint16_t>(std::stoi(sim.value("tcp")));
+    Frames requests;
+    Frames answers;
+    for (const test::CapturedPacket& packet : capture.packets) {
+        if (packet.payload.empty() || packet.kind != test::CapturedPacket::Kind::Tcp)
+            continue;
+        (packet.destinationPort == port ? requests : answers).push_back(packet.payload);
+    }
+    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(answers.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Bytes& request = requests[i];
+        const Bytes& answer = answers[i];
+        ASSERT_EQ(request.size(), 12u);
+        EXPECT_EQ(request[1], i + 1) << "transaction number";
+        EXPECT_EQ(Bytes(request.begin() + 2, request.begin() + 6), (Bytes{0, 0, 0, 6}));
+        EXPECT_EQ(request[7], 0x03) << "read holding registers";
+        ASSERT_GE(answer.size(), 9u);
+        EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 2), Bytes(request.begin(), request.begin() + 2));
+        EXPECT_EQ(answer[7], 0x03);
+        const auto registers = static_cast<std::size_t>(request[10] << 8 | request[11]);
+        EXPECT_EQ(answer[8], 2 * registers);
+        EXPECT_EQ(answer.size(), 9 + 2 * registers);
+    }
+}
+
 } // namespace
 } // namespace korvan

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korvan {
 namespace {
@@ -239,6 +240,34 @@ TEST(CliVerify, AWholePlant) {
     EXPECT_EQ(unusable.exitStatus, 65);
     EXPECT_EQ(unusable.err,
               "korvanctl: '" + inventory + "' line 1: expected PROJECT,MODEL,LINK[,MGMT-PORT]\n");
+}
+
+// An inventory that is no file is refused at once: a FIFO is not waited on, a device not read.
+TEST(CliVerify, AnInventoryThatIsNoFileIsRefusedAtOnce) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("plant.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "it is a FIFO (named pipe), not a file"},
+        {"/dev/zero", "it is a character device, not a file"},
+        {dir.path(), "it is a folder, not a file"},
+    };
+    for (const auto& [path, says] : cases) {
+        const auto run = runKorvanctl({"verify", "--inventory", path});
+        EXPECT_EQ(run.exitStatus, 65) << path;
+        EXPECT_EQ(run.err, "korvanctl: cannot read the inventory '" + path + "': " + says + "\n");
+    }
+}
+
+// The verdict lines are cells a spreadsheet opens safely: a tab in a project's name is
+// quoted, not taken for the next column.
+TEST(CliVerify, AnInventorysVerdictLinesAreSafeCells) {
+    test::TempDir dir;
+    const std::string inventory = dir.file("plant.csv");
+    test::writeFile(inventory, "a\tb.xml,vela-3h-tcp,127.0.0.1:1\n");
+    const auto run = runKorvanctl({"verify", "--inventory", inventory});
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_EQ(run.out.rfind("\"" + dir.file("a\tb.xml") + "\"\t127.0.0.1:1\t\"failed: ", 0), 0u) << run.out;
 }
 
 } // namespace

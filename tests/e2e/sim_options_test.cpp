@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korvan {
 namespace {
@@ -101,6 +102,14 @@ TEST(VelaSimOptions, AFaultyDeviceFileIsNamedWithItsFault) {
          "devices[0].revisions.hardware 32 is out of range (0-31)"},
         {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"revisions\": {\"firmware\": 1}}]}",
          "devices[0].revisions.firmware is not a key vela-sim knows"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"current\": 1e999}]}",
+         "is not JSON: number overflow parsing '1e999' at line 1, column 54"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 18446744073709551615}]}",
+         "devices[0].address 18446744073709551615 is out of range (0-63)"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": -9223372036854775808}]}",
+         "devices[0].address -9223372036854775808 is out of range (0-63)"},
+        {"{\"devices\": [{\"channel\": 1, \"address\": 0, \"current\": 1e300}]}",
+         "devices[0].current 1e+300 is out of range (-100 to 100)"},
     };
     const std::string path = dir.file("devices.json");
     for (const auto& c : cases) {
@@ -115,6 +124,28 @@ TEST(VelaSimOptions, AFaultyDeviceFileIsNamedWithItsFault) {
     EXPECT_EQ(missing.exitStatus, 64);
     EXPECT_EQ(missing.err, "vela-sim: --devices " + dir.file("none.json") +
                                ": cannot be read (No such file or directory)\n");
+}
+
+// What is not a file is refused at once: a folder is not read, a FIFO is not waited on.
+TEST(VelaSimOptions, ADeviceFileThatIsNoFileIsRefusedAtOnce) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("devices.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {dir.path(), "cannot be read (it is a folder, not a file)"},
+        {fifo, "cannot be read (it is a FIFO (named pipe), not a file)"},
+        {"/dev/zero", "cannot be read (it is a character device, not a file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto run = runProgram("vela-sim", {"--devices", c.path, "--lifetime", "1"}, 10);
+        EXPECT_EQ(run.exitStatus, 64);
+        EXPECT_EQ(run.err, "vela-sim: --devices " + c.path + ": " + c.says + "\n");
+        EXPECT_TRUE(run.out.empty()) << "nothing started";
+    }
 }
 
 TEST(VelaSimOptions, ItsHelpExplainsEveryOptionAndFault) {

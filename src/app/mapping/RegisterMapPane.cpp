@@ -176,9 +176,13 @@ void RegisterMapPane::exportShown() {
     if (stale_ && !held_)
         rebuild();
     const RegisterMapModel& model = registers ? *registersModel_ : *valuesModel_;
-    const std::string problem = writeMapFile(*chosen, model.table(), model.warnings());
+    std::vector<std::string> added;
+    const std::string problem = writeMapFile(*chosen, model.table(), model.warnings(), &added);
     if (!problem.empty())
         prompt.message("Register map export failed, reason: \"" + *chosen + "\": " + problem);
+    else
+        for (const std::string& warning : added)
+            prompt.message("\"" + *chosen + "\": " + warning);
 }
 
 } // namespace korvan::gui

@@ -1,6 +1,7 @@
 #include "app/PlantInventory.h"
 
 #include "base/Decimal.h"
+#include "os/FileSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -61,8 +62,13 @@ InventoryFile parseInventory(std::string_view text, const std::string& folder) {
         ++number;
         if (line.empty() || line.starts_with('#'))
             continue;
-        const std::vector<std::string> parts = fields(line);
         const std::string where = "line " + decimalText(number) + ": ";
+        // A path with a NUL byte would be shown whole but open the file named by its start.
+        if (line.find('\0') != std::string_view::npos) {
+            file.errors.push_back(where + "holds a NUL byte");
+            continue;
+        }
+        const std::vector<std::string> parts = fields(line);
         if (parts.size() < 3 || parts.size() > 4 || parts[0].empty() || parts[2].empty()) {
             file.errors.push_back(where + "expected PROJECT,MODEL,LINK[,MGMT-PORT]");
             continue;
@@ -74,10 +80,18 @@ InventoryFile parseInventory(std::string_view text, const std::string& folder) {
             file.errors.push_back(where + error);
             continue;
         }
-        entry.projectPath = parts[0].starts_with('/') || folder.empty() ? parts[0] : folder + "/" + parts[0];
+        entry.projectPath =
+            parts[0].starts_with('/') || folder.empty() ? parts[0] : os::joinPath(folder, parts[0]);
         file.entries.push_back(std::move(entry));
     }
     return file;
+}
+
+std::string inventoryFolder(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    return std::string(path.substr(0, slash == 0 ? 1 : slash));
 }
 
 std::string verdictText(const GatewayVerdict& verdict) {

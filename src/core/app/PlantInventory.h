@@ -28,8 +28,12 @@ struct InventoryFile {
 // LINK is HOST[:PORT] for the TCP models (the configuration port, default 502; MGMT-PORT is
 // the management port, default 18801) or a serial device (a path, /dev/...) for the
 // Vela-3H-RTU. Blank lines and lines starting with # are skipped; blanks around a field are
-// dropped. `folder` is where relative project paths are found.
+// dropped; a line holding a NUL byte is refused. `folder` is where relative project paths are
+// found.
 [[nodiscard]] InventoryFile parseInventory(std::string_view text, const std::string& folder);
+// The folder of an inventory file's path, where its relative project paths are found: "/"
+// for a file in the root, empty for a bare name (the current folder).
+[[nodiscard]] std::string inventoryFolder(std::string_view path);
 
 // What verifying one gateway found.
 struct GatewayVerdict {

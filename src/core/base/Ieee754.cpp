@@ -1,7 +1,8 @@
 #include "base/Ieee754.h"
 
+#include "base/NumberText.h"
+
 #include <bit>
-#include <cstdio>
 
 namespace korvan {
 
@@ -19,16 +20,11 @@ float floatFromBytes(std::span<const std::uint8_t> bytes) {
 }
 
 std::string fixedFloatText(float value) {
-    // The widest finite float takes 39 digits before the point.
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-    return text;
+    return fixedNumberText(static_cast<double>(value), 6);
 }
 
 std::string shortFloatText(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*g", 6, static_cast<double>(value));
-    return text;
+    return generalNumberText(static_cast<double>(value), 6);
 }
 
 } // namespace korvan

@@ -12,9 +12,10 @@ namespace korvan {
 // The first four bytes read as a big-endian pattern; missing bytes read as 0.
 [[nodiscard]] float floatFromBytes(std::span<const std::uint8_t> bytes);
 
-// The value as "%f" shows it (six decimals), as the response decoding prints floats.
+// The value with six decimals, as the response decoding prints floats, in any locale.
 [[nodiscard]] std::string fixedFloatText(float value);
-// The value as "%.*g" with six significant digits, as the converter's float field shows it.
+// The value with six significant digits, as the converter's float field shows it, in any
+// locale.
 [[nodiscard]] std::string shortFloatText(float value);
 
 } // namespace korvan

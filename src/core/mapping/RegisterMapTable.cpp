@@ -1,5 +1,7 @@
 #include "mapping/RegisterMapTable.h"
 
+#include "base/CsvCell.h"
+#include "base/Utf8Text.h"
 #include "mapping/ChannelBudget.h"
 #include "mapping/GatewayCapacity.h"
 #include "model/COrlaCommand.h"
@@ -54,6 +56,16 @@ bool endsWithNoCase(std::string_view text, std::string_view end) {
         return false;
     return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
                       [](char a, char b) { return lower(a) == lower(b); });
+}
+
+// Whether a cell can be written into JSON as it is: an optional minus and digits, without a
+// leading zero.
+bool isJsonInteger(std::string_view cell) {
+    if (cell.starts_with('-'))
+        cell.remove_prefix(1);
+    if (cell.empty() || (cell.size() > 1 && cell.front() == '0'))
+        return false;
+    return std::all_of(cell.begin(), cell.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
 // The number a cell starts with, when it starts with one.
@@ -244,19 +256,8 @@ std::string alignedText(const MapTable& table) {
 std::string csvText(const MapTable& table) {
     std::string text;
     const auto print = [&](const std::vector<std::string>& row) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            const std::string& cell = row[c];
-            if (c > 0)
-                text += ',';
-            if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-                text += cell;
-                continue;
-            }
-            text += '"';
-            for (const char ch : cell)
-                text += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-            text += '"';
-        }
+        for (std::size_t c = 0; c < row.size(); ++c)
+            text += (c > 0 ? "," : "") + csvCell(row[c]);
         text += "\r\n";
     };
     print(table.header);
@@ -265,22 +266,39 @@ std::string csvText(const MapTable& table) {
     return text;
 }
 
-std::string jsonText(const MapTable& table, const std::vector<std::string>& warnings) {
+std::string jsonText(const MapTable& table, const std::vector<std::string>& warnings,
+                     std::vector<std::string>* added) {
+    bool replaced = false;
+    const auto quoted = [&](const std::string& cell) {
+        bool cut = false;
+        const std::string valid = validUtf8(cell, &cut);
+        replaced = replaced || cut;
+        return jsonString(valid);
+    };
     std::string text = "{\n  \"rows\": [";
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const std::vector<std::string>& row = table.rows[r];
         text += r == 0 ? "\n    {" : ",\n    {";
         for (std::size_t c = 0; c < row.size() && c < table.header.size(); ++c) {
-            text += (c == 0 ? "" : ", ") + jsonString(table.header[c]) + ": ";
+            text += (c == 0 ? "" : ", ") + quoted(table.header[c]) + ": ";
             const bool number = std::find(table.numberColumns.begin(), table.numberColumns.end(), c) !=
-                                table.numberColumns.end();
-            text += number ? row[c] : jsonString(row[c]);
+                                    table.numberColumns.end() &&
+                                isJsonInteger(row[c]);
+            text += number ? row[c] : quoted(row[c]);
         }
         text += "}";
     }
+    std::vector<std::string> all;
+    for (const std::string& warning : warnings)
+        all.push_back(quoted(warning));
+    if (replaced) {
+        all.push_back(jsonString(std::string(invalidUtf8Warning)));
+        if (added != nullptr)
+            added->emplace_back(invalidUtf8Warning);
+    }
     text += "\n  ],\n  \"warnings\": [";
-    for (std::size_t w = 0; w < warnings.size(); ++w)
-        text += (w == 0 ? "\n    " : ",\n    ") + jsonString(warnings[w]);
+    for (std::size_t w = 0; w < all.size(); ++w)
+        text += (w == 0 ? "\n    " : ",\n    ") + all[w];
     return text + "\n  ]\n}\n";
 }
 
@@ -293,12 +311,12 @@ std::optional<MapFileFormat> mapFileFormat(std::string_view path) {
 }
 
 std::string writeMapFile(const std::string& path, const MapTable& table,
-                         const std::vector<std::string>& warnings) {
+                         const std::vector<std::string>& warnings, std::vector<std::string>* added) {
     const std::optional<MapFileFormat> format = mapFileFormat(path);
     if (!format)
         return "the name ends in neither .csv nor .json";
     return os::replaceFileAtomically(path, *format == MapFileFormat::Csv ? csvText(table)
-                                                                         : jsonText(table, warnings));
+                                                                         : jsonText(table, warnings, added));
 }
 
 bool rowMatches(const std::vector<std::string>& cells, std::string_view filter) {

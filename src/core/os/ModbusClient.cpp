@@ -1,23 +1,116 @@
 #include "os/ModbusClient.h"
 
+#include "os/ExchangeRecorder.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <modbus.h>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+using NativeSocket = SOCKET;
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+using NativeSocket = int;
+#endif
 
 namespace korvan::os {
 
 struct ModbusClient::Context {
     modbus_t* handle = nullptr;
     bool connected = false;
+    // What a trace needs: the connection's number (0 when none is traced), its ends or
+    // device, and the transaction number of the last request sent over TCP.
+    std::uint64_t traced = 0;
+    TraceLink link = TraceLink::Tcp;
+    TraceEndpoint local;
+    TraceEndpoint remote;
+    std::string device;
+    std::uint16_t transaction = 0;
+
+    void report(TraceStep step, TraceResult result, int timeoutMs,
+                std::span<const std::uint8_t> bytes) const {
+        if (traced == 0)
+            return;
+        if (ExchangeRecorder* recorder = attachedRecorder())
+            recorder->record({std::chrono::system_clock::now(), link, step, result, traced, local, remote,
+                              device, timeoutMs, bytes});
+    }
+
     ~Context() {
         if (handle) {
-            if (connected)
+            if (connected) {
                 modbus_close(handle);
+                report(TraceStep::Close, TraceResult::Ok, 0, {});
+            }
             modbus_free(handle);
         }
     }
 };
 
 namespace {
+
+// The ADU header before the function code, and the check after the data, of each framing.
+constexpr std::size_t tcpHeaderLength = 7;
+constexpr std::size_t rtuHeaderLength = 1;
+constexpr std::size_t rtuCrcLength = 2;
+constexpr std::uint8_t exceptionFlag = 0x80;
+
+// CRC-16 of Modbus RTU (polynomial 0xA001 reflected, start 0xFFFF), sent low byte first.
+std::uint16_t rtuCrc(std::span<const std::uint8_t> bytes) {
+    std::uint16_t crc = 0xFFFF;
+    for (const std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                                 : static_cast<std::uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+// Writes every byte to the connected socket; false, errno set, when it cannot.
+bool sendWhole(int fd, std::span<const std::uint8_t> bytes) {
+#ifdef _WIN32
+    constexpr int flags = 0;
+#else
+    constexpr int flags = MSG_NOSIGNAL; // a closed connection is an error, not a signal
+#endif
+    while (!bytes.empty()) {
+        const auto sent = ::send(static_cast<NativeSocket>(fd), reinterpret_cast<const char*>(bytes.data()),
+                                 static_cast<int>(bytes.size()), flags);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+#ifdef _WIN32
+            errno = ECONNRESET; // Winsock says why through WSAGetLastError, not errno
+#endif
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+TraceEndpoint endpointOf(const sockaddr_in& address) {
+    return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+}
+
+// The two ends of a connected socket; zero where the system does not say.
+void socketEnds(int fd, TraceEndpoint& local, TraceEndpoint& remote) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(static_cast<NativeSocket>(fd), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        address.sin_family == AF_INET)
+        local = endpointOf(address);
+    length = sizeof address;
+    if (::getpeername(static_cast<NativeSocket>(fd), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        address.sin_family == AF_INET)
+        remote = endpointOf(address);
+}
 
 void setTimeout(modbus_t* handle, int milliseconds) {
     const auto ms = static_cast<std::uint32_t>(milliseconds > 0 ? milliseconds : 1);
@@ -66,6 +159,98 @@ ModbusResult ModbusClient::ensureConnected() {
     if (modbus_connect(handle) != 0)
         return failure("cannot connect to " + description());
     context_->connected = true;
+    if (attachedRecorder() != nullptr) {
+        context_->traced = nextTraceConnection();
+        if (tcp_) {
+            context_->link = TraceLink::Tcp;
+            socketEnds(modbus_get_socket(handle), context_->local, context_->remote);
+        } else {
+            context_->link = TraceLink::Serial;
+            context_->device = rtuSettings_.device;
+        }
+        context_->report(TraceStep::Open, TraceResult::Ok,
+                         tcp_ ? tcpSettings_.timeoutMs : rtuSettings_.timeoutMs, {});
+    }
+    return {};
+}
+
+ModbusResult ModbusClient::exchange(std::span<const std::uint8_t> pdu, std::size_t answerLength,
+                                    std::vector<std::uint8_t>& answer, const std::string& what) {
+    answer.clear();
+    if (ModbusResult connected = ensureConnected(); !connected.ok())
+        return connected;
+    Context& context = *context_;
+    const int unit = tcp_ ? tcpSettings_.unitId : rtuSettings_.slaveAddress;
+    const int timeoutMs = tcp_ ? tcpSettings_.timeoutMs : rtuSettings_.timeoutMs;
+    std::vector<std::uint8_t> request{static_cast<std::uint8_t>(unit)};
+    request.insert(request.end(), pdu.begin(), pdu.end());
+    // Over TCP the request is written here, numbered 1, 2, ... on each connection, so that
+    // its answer can be matched by its transaction number; over RTU libmodbus adds the CRC.
+    // Either way the trace shows the frame as it goes out.
+    std::vector<std::uint8_t> sent;
+    if (tcp_) {
+        context.transaction = static_cast<std::uint16_t>(context.transaction + 1);
+        const auto length = static_cast<std::uint16_t>(request.size());
+        sent = {static_cast<std::uint8_t>(context.transaction >> 8),
+                static_cast<std::uint8_t>(context.transaction),
+                0,
+                0,
+                static_cast<std::uint8_t>(length >> 8),
+                static_cast<std::uint8_t>(length)};
+        sent.insert(sent.end(), request.begin(), request.end());
+    } else {
+        sent = request;
+        const std::uint16_t crc = rtuCrc(sent);
+        sent.push_back(static_cast<std::uint8_t>(crc));
+        sent.push_back(static_cast<std::uint8_t>(crc >> 8));
+    }
+    const bool whole =
+        tcp_ ? sendWhole(modbus_get_socket(context.handle), sent)
+             : modbus_send_raw_request(context.handle, request.data(), static_cast<int>(request.size())) > 0;
+    const int sendError = errno;
+    context.report(TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, 0, sent);
+    if (!whole) {
+        errno = sendError;
+        return failure(what);
+    }
+    std::uint8_t received[MODBUS_MAX_ADU_LENGTH] = {};
+    const int got = modbus_receive_confirmation(context.handle, received);
+    const int receiveError = errno;
+    const std::span<const std::uint8_t> frame(received, got > 0 ? static_cast<std::size_t>(got) : 0);
+    context.report(TraceStep::Receive,
+                   got > 0                     ? TraceResult::Ok
+                   : receiveError == ETIMEDOUT ? TraceResult::TimedOut
+                                               : TraceResult::Failed,
+                   timeoutMs, frame);
+    if (got < 0) {
+        errno = receiveError;
+        return failure(what);
+    }
+    // The checks libmodbus makes of a confirmation: the same transaction, the same function,
+    // or its exception with the code, and the length the request calls for.
+    const std::size_t header = tcp_ ? tcpHeaderLength : rtuHeaderLength;
+    const std::size_t check = tcp_ ? 0 : rtuCrcLength;
+    const auto bad = [&] {
+        errno = EMBBADDATA;
+        return failure(what);
+    };
+    if (frame.size() < header + 2 + check)
+        return bad();
+    // libmodbus reads a TCP answer as far as its function's byte count says: a header whose
+    // length disagrees is a broken frame, and the stream is out of step after it.
+    if (tcp_ && ((frame[0] << 8 | frame[1]) != context.transaction || frame[2] != 0 || frame[3] != 0 ||
+                 static_cast<std::size_t>(frame[4] << 8 | frame[5]) != frame.size() - 6))
+        return bad();
+    const std::uint8_t function = frame[header];
+    if (function == (pdu[0] | exceptionFlag) && frame.size() == header + 2 + check) {
+        const int code = frame[header + 1];
+        errno = code < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + code : EMBBADEXC;
+        return failure(what);
+    }
+    if (function != pdu[0] || frame.size() != header + answerLength + check)
+        return bad();
+    answer.assign(frame.begin() + static_cast<std::ptrdiff_t>(header + 1),
+                  frame.begin() + static_cast<std::ptrdiff_t>(header + answerLength));
     return {};
 }
 
@@ -94,16 +279,25 @@ ModbusResult ModbusClient::read(bool input, int first, int count, std::vector<st
         return {ModbusStatus::LinkFailed, 0,
                 "a read of " + std::to_string(count) + " registers from " + std::to_string(first) +
                     " cannot be sent"};
-    if (ModbusResult connected = ensureConnected(); !connected.ok())
-        return connected;
-    values.resize(static_cast<std::size_t>(count));
-    const int got = input ? modbus_read_input_registers(context_->handle, first, count, values.data())
-                          : modbus_read_registers(context_->handle, first, count, values.data());
-    if (got != count) {
-        values.clear();
+    const std::uint8_t pdu[] = {static_cast<std::uint8_t>(input ? 0x04 : 0x03),
+                                static_cast<std::uint8_t>(first >> 8), static_cast<std::uint8_t>(first),
+                                static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)};
+    std::vector<std::uint8_t> answer;
+    // The function, the byte count and two bytes per register.
+    const auto length = static_cast<std::size_t>(2 + 2 * count);
+    if (ModbusResult result = exchange(pdu, length, answer,
+                                       "reading registers " + std::to_string(first) + "-" +
+                                           std::to_string(first + count - 1) + " from " + description());
+        !result.ok())
+        return result;
+    if (answer[0] != 2 * count) {
+        errno = EMBBADDATA;
         return failure("reading registers " + std::to_string(first) + "-" +
                        std::to_string(first + count - 1) + " from " + description());
     }
+    values.resize(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint16_t>(answer[1 + 2 * i] << 8 | answer[2 + 2 * i]);
     return {};
 }
 
@@ -121,11 +315,26 @@ ModbusResult ModbusClient::writeRegisters(int first, std::span<const std::uint16
         return {ModbusStatus::LinkFailed, 0,
                 "a write of " + std::to_string(count) + " registers to " + std::to_string(first) +
                     " cannot be sent"};
-    if (ModbusResult connected = ensureConnected(); !connected.ok())
-        return connected;
-    if (modbus_write_registers(context_->handle, first, count, values.data()) != count)
-        return failure("writing registers " + std::to_string(first) + "-" +
-                       std::to_string(first + count - 1) + " to " + description());
+    std::vector<std::uint8_t> pdu{0x10,
+                                  static_cast<std::uint8_t>(first >> 8),
+                                  static_cast<std::uint8_t>(first),
+                                  static_cast<std::uint8_t>(count >> 8),
+                                  static_cast<std::uint8_t>(count),
+                                  static_cast<std::uint8_t>(2 * count)};
+    for (const std::uint16_t value : values) {
+        pdu.push_back(static_cast<std::uint8_t>(value >> 8));
+        pdu.push_back(static_cast<std::uint8_t>(value));
+    }
+    const std::string what = "writing registers " + std::to_string(first) + "-" +
+                             std::to_string(first + count - 1) + " to " + description();
+    std::vector<std::uint8_t> answer;
+    // The function, then the first register and the count echoed.
+    if (ModbusResult result = exchange(pdu, 5, answer, what); !result.ok())
+        return result;
+    if (!std::equal(answer.begin(), answer.end(), pdu.begin() + 1)) {
+        errno = EMBBADDATA;
+        return failure(what);
+    }
     return {};
 }
 

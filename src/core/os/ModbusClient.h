@@ -66,6 +66,11 @@ private:
     [[nodiscard]] ModbusResult ensureConnected();
     [[nodiscard]] ModbusResult failure(const std::string& what);
     [[nodiscard]] ModbusResult read(bool input, int first, int count, std::vector<std::uint16_t>& values);
+    // Sends one request PDU and takes its answer: `answer` gets the answer's PDU after the
+    // function code when it is the function's own answer of `answerLength` bytes (the
+    // function code counted). Every frame goes to the attached recorder.
+    [[nodiscard]] ModbusResult exchange(std::span<const std::uint8_t> pdu, std::size_t answerLength,
+                                        std::vector<std::uint8_t>& answer, const std::string& what);
 
     bool tcp_ = true;
     ModbusTcpSettings tcpSettings_;

@@ -1,5 +1,7 @@
 #include "plc/PlcTrend.h"
 
+#include "base/CsvCell.h"
+#include "base/NumberText.h"
 #include "os/Clock.h"
 
 #include <algorithm>
@@ -10,20 +12,9 @@
 namespace korvan {
 namespace {
 
-std::string csvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 // Round trips a float's value: nine significant digits.
 std::string numberText(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
+    return generalNumberText(value, 9);
 }
 
 const std::deque<PlcTrend::Sample> noSamples;
@@ -105,8 +96,8 @@ std::string PlcTrend::csvText() const {
     std::string text = "Time,Tag,Value,Unit\r\n";
     for (const Row& row : rows) {
         const Series& series = series_.at(row.index);
-        text += millisecondTimeText(row.time) + "," + csvCell(series.tag) + "," + numberText(row.value) +
-                "," + csvCell(series.unit) + "\r\n";
+        text += millisecondTimeText(row.time) + "," + csvCell(series.tag) + "," +
+                csvCell(numberText(row.value)) + "," + csvCell(series.unit) + "\r\n";
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "base/HexByteText.h"
 #include "base/Ieee754.h"
+#include "base/NumberText.h"
 #include "base/PackedAscii.h"
 #include "hart/CodeTexts.h"
 #include "hart/CommandIoEditing.h"
@@ -9,7 +10,7 @@
 #include "mapping/RegisterMap.h"
 #include "model/COrlaNode.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,13 @@ std::vector<int> valueByteOrder(const RegisterMapValue& value) {
     for (const char c : value.byteOrder)
         if (c >= 'A' && c <= 'Z')
             order.push_back(c - 'A');
-    if (static_cast<int>(order.size()) != value.length) {
+    // Anything but each of the value's bytes once keeps them in order.
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    bool permutation = static_cast<int>(order.size()) == value.length;
+    for (std::size_t i = 0; permutation && i < sorted.size(); ++i)
+        permutation = sorted[i] == static_cast<int>(i);
+    if (!permutation) {
         order.assign(static_cast<std::size_t>(std::max(value.length, 0)), 0);
         std::iota(order.begin(), order.end(), 0);
     }
@@ -148,17 +155,12 @@ std::optional<std::vector<std::uint8_t>> encodePlcEntry(const RegisterMapValue& 
             problem = "a float needs four bytes; this value has " + std::to_string(length);
             return std::nullopt;
         }
-        char* end = nullptr;
-        errno = 0;
-        const float number = std::strtof(typed.c_str(), &end);
-        while (end && *end == ' ')
-            ++end;
-        if (typed.empty() || end == typed.c_str() || *end != '\0' || errno == ERANGE ||
-            !std::isfinite(number)) {
+        const std::optional<float> number = parseFloatNumber(typed);
+        if (!number) {
             problem = "'" + typed + "' is not a number";
             return std::nullopt;
         }
-        const auto pattern = floatToBytes(number);
+        const auto pattern = floatToBytes(*number);
         bytes.assign(pattern.begin(), pattern.end());
         break;
     }

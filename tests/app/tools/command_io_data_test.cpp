@@ -2,6 +2,7 @@
 // engineer opens it: a double-click on a command row of a node in Diagnose. Reading a reply,
 // editing a value and writing it, and the faults of the read and of the write.
 #include "DiagnoseFixture.h"
+#include "TestLocale.h"
 #include "tools/ItemValueModel.h"
 
 #include <QLineEdit>
@@ -74,6 +75,8 @@ using test::bothLinks;
 class CommandIoDataTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Under de_DE.UTF-8 too (see CMakeLists.txt): the same texts in every locale.
+    void initTestCase() { test::expectAskedLocale(); }
     void decodedRows_data();
     void decodedRows();
     void writesWhatWasTyped_data();

@@ -1,3 +1,4 @@
+#include "TestLocale.h"
 #include "WindowFixture.h"
 #include "support/ScriptedPrompt.h"
 #include "tools/CDlgIEEE754FloatTrans.h"
@@ -26,6 +27,8 @@ QStringList shown(const test::ScriptedPrompt& prompt) {
 class ConvertersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Under de_DE.UTF-8 too (see CMakeLists.txt): the same texts in every locale.
+    void initTestCase() { test::expectAskedLocale(); }
     void packing_data();
     void packing();
     void unpacking_data();

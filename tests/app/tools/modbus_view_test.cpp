@@ -2,6 +2,7 @@
 // pseudo-terminal: a downloaded project's device values shown decoded with unit, age and
 // quality, a selected row drawn and exported, a send-data value written after the question,
 // a silent gateway that leaves the window responsive.
+#include "TestLocale.h"
 #include "TransferFixture.h"
 #include "app/StartSequence.h"
 #include "base/Decimal.h"
@@ -132,6 +133,8 @@ void addModels() {
 class ModbusViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Under de_DE.UTF-8 too (see CMakeLists.txt): the same texts in every locale.
+    void initTestCase() { test::expectAskedLocale(); }
     void showsTheValuesDecodedAndDrawsAndExportsTheTrend_data() { addModels(); }
     void showsTheValuesDecodedAndDrawsAndExportsTheTrend();
     void writesASendValueAfterTheQuestion();

@@ -45,6 +45,31 @@ TEST(PlantInventory, NamesTheLinesItCannotUse) {
         EXPECT_EQ(file.errors[i].rfind("line " + std::to_string(i + 1) + ": ", 0), 0u) << file.errors[i];
 }
 
+// A path with a NUL byte inside would be shown whole but open the file named by its start.
+TEST(PlantInventory, RefusesALineHoldingANulByte) {
+    using namespace std::string_view_literals;
+    const InventoryFile file = parseInventory("p\0.xml,vela-3h-tcp,127.0.0.1\n"
+                                              "ok.xml,vela-3h-tcp,127.0.0.1\n"
+                                              "q.xml,vela-3h-tcp,127.0.0.1\0:502\n"sv,
+                                              "/plant");
+    ASSERT_EQ(file.entries.size(), 1u);
+    EXPECT_EQ(file.entries[0].line, 2);
+    EXPECT_EQ(file.errors,
+              (std::vector<std::string>{"line 1: holds a NUL byte", "line 3: holds a NUL byte"}));
+}
+
+// Relative project paths are found beside the inventory, also when it lies in the root.
+TEST(PlantInventory, RelativeProjectsAreFoundInTheInventorysFolder) {
+    const std::pair<const char*, const char*> folders[] = {
+        {"/plant.csv", "/"}, {"/srv/plant.csv", "/srv"}, {"plant.csv", ""}, {"a/plant.csv", "a"}};
+    for (const auto& [path, folder] : folders)
+        EXPECT_EQ(inventoryFolder(path), folder) << path;
+    const InventoryFile root =
+        parseInventory("north.xml,vela-3h-tcp,127.0.0.1\n", inventoryFolder("/plant.csv"));
+    ASSERT_EQ(root.entries.size(), 1u);
+    EXPECT_EQ(root.entries[0].projectPath, "/north.xml");
+}
+
 TEST(PlantInventory, VerdictTexts) {
     EXPECT_EQ(verdictText({GatewayVerdict::Kind::Holds, 0, {}}), "holds");
     EXPECT_EQ(verdictText({GatewayVerdict::Kind::Differs, 3, {}}), "differs: 3");

@@ -10,7 +10,13 @@
 #include "plc/PlcScanner.h"
 #include "support/SimulatorRun.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace korvan {
 namespace {
@@ -29,6 +35,72 @@ sim::SimOptions tcpGateway() {
     options.model = GatewayModel::Vela3hTcp;
     options.lifetimeMs = 30000;
     return options;
+}
+
+// A slave on 127.0.0.1 that answers one request with the given bytes, its transaction
+// number copied in, and then waits (at most two seconds) for the master to close.
+class OneAnswerSlave {
+public:
+    explicit OneAnswerSlave(std::vector<std::uint8_t> answer) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof local;
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+        EXPECT_EQ(::listen(listener_, 1), 0);
+        EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length), 0);
+        port = ntohs(local.sin_port);
+        thread_ = std::thread([this, answer = std::move(answer)]() mutable {
+            pollfd ready{listener_, POLLIN, 0};
+            if (::poll(&ready, 1, 2000) != 1)
+                return;
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            std::uint8_t request[260];
+            ready = {connection, POLLIN, 0};
+            if (::poll(&ready, 1, 2000) == 1 && ::recv(connection, request, sizeof request, 0) >= 2) {
+                std::copy_n(request, 2, answer.begin());
+                (void)::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+            }
+            ready = {connection, POLLIN, 0};
+            while (::poll(&ready, 1, 2000) == 1 && ::recv(connection, request, sizeof request, 0) > 0) {
+            }
+            ::close(connection);
+        });
+    }
+    ~OneAnswerSlave() {
+        thread_.join();
+        ::close(listener_);
+    }
+    OneAnswerSlave(const OneAnswerSlave&) = delete;
+    OneAnswerSlave& operator=(const OneAnswerSlave&) = delete;
+
+    std::uint16_t port = 0;
+
+private:
+    int listener_ = -1;
+    std::thread thread_;
+};
+
+// An answer whose header gives another length than its registers is a broken frame: its
+// registers are not taken, and the connection is dropped with what follows in the stream.
+TEST(ModbusClient, RefusesAnAnswerWhoseHeaderLengthDisagrees) {
+    const struct {
+        std::uint8_t length;
+        bool taken;
+    } cases[] = {{5, true}, {50, false}, {4, false}};
+    for (const auto& c : cases) {
+        OneAnswerSlave slave({0, 0, 0, 0, 0, c.length, 1, 3, 2, 0x12, 0x34, 0xEE, 0xEE});
+        auto client = clientOf(slave.port, 200);
+        std::vector<std::uint16_t> words;
+        const os::ModbusResult read = client.readHoldingRegisters(7, 1, words);
+        EXPECT_EQ(read.ok(), c.taken) << int{c.length} << ": " << read.text;
+        EXPECT_EQ(words, c.taken ? std::vector<std::uint16_t>{0x1234} : std::vector<std::uint16_t>{});
+        if (!c.taken) {
+            EXPECT_EQ(read.status, os::ModbusStatus::LinkFailed);
+        }
+        client.close();
+    }
 }
 
 TEST(ModbusClient, ReadsWritesAndTellsExceptionsApart) {

@@ -1,6 +1,7 @@
 #include "plc/PlcTrend.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace korvan {
 namespace {
@@ -44,6 +45,19 @@ TEST(PlcTrend, ExportsEverySampleOldestFirstAsCsv) {
     EXPECT_EQ(cellsAfterTime(lines[3]), "Channel1 N0 C3 Primary Variable,-1e-07,Degrees Celsius");
     EXPECT_EQ(lines[1].size() - cellsAfterTime(lines[1]).size() - 1,
               std::string("2026-12-13 10:40:26.123").size());
+}
+
+TEST(PlcTrend, CellsThatWouldStartAFormulaAreQuotedInTheExport) {
+    PlcTrend trend;
+    const auto start = PlcTrend::Clock::now();
+    trend.follow(1, "=HYPERLINK(\"x\")", "@unit");
+    trend.add(1, start, -1.5);
+    trend.add(1, start + 1ms, -std::numeric_limits<double>::infinity());
+    const std::string csv = trend.csvText();
+    const auto first = csv.find("\r\n") + 2;
+    const std::string rows = csv.substr(csv.find(',', first) + 1);
+    EXPECT_EQ(rows.substr(0, rows.find("\r\n")), "\"'=HYPERLINK(\"\"x\"\")\",-1.5,'@unit");
+    EXPECT_NE(rows.find(",'-inf,'@unit\r\n"), std::string::npos) << rows;
 }
 
 } // namespace

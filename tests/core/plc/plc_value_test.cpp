@@ -4,6 +4,7 @@
 #include "plc/PlcValue.h"
 #include "support/ScriptedPrompt.h"
 
+#include <clocale>
 #include <gtest/gtest.h>
 
 namespace korvan {
@@ -151,6 +152,40 @@ TEST(PlcValue, RefusesEntriesThatDoNotFitWithAReason) {
         EXPECT_FALSE(encodePlcEntry(c.value, c.entry, c.text, problem)) << c.text;
         EXPECT_NE(problem.find(c.reason), std::string::npos) << c.text << ": " << problem;
     }
+}
+
+// A byte order that does not name each of the value's bytes once keeps the bytes in order,
+// rather than reading or writing past the value.
+TEST(PlcValue, AByteOrderThatIsNoPermutationKeepsTheBytesInOrder) {
+    const Bytes memory{0x41, 0xBC, 0x00, 0x00};
+    for (const char* order : {"Z", "AAAA", "ABCE", "ABC", "ABCDE"}) {
+        RegisterMapValue value = valueAt(0, Bytes(4), "IEEE 754 float", order);
+        EXPECT_EQ(valueByteOrder(value), (std::vector<int>{0, 1, 2, 3})) << order;
+        EXPECT_EQ(valueBytes(value, memory), memory) << order;
+        std::string problem;
+        EXPECT_EQ(encodePlcEntry(value, PlcEntry::Float, "23.5", problem), memory) << order;
+    }
+    RegisterMapValue one = valueAt(0, Bytes(1), "bytes", "Z");
+    EXPECT_EQ(valueBytes(one, memory), Bytes{0x41});
+}
+
+// Qt puts the C library in the desktop's locale: a float is written and read with a point
+// under a locale whose numbers have a decimal comma too.
+TEST(PlcValue, FloatTextsIgnoreTheLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        if (std::setlocale(LC_ALL, locale) == nullptr)
+            continue;
+        RegisterMap map;
+        map.values.push_back(valueAt(0, Bytes(4), "IEEE 754 float", "ABCD"));
+        const Bytes memory{0x41, 0xBC, 0x00, 0x00};
+        EXPECT_EQ(decodePlcValue(map, 0, memory, nullptr).text, "23.5") << locale;
+        std::string problem;
+        EXPECT_EQ(encodePlcEntry(map.values[0], PlcEntry::Float, "1.5", problem), (Bytes{0x3F, 0xC0, 0, 0}))
+            << locale << ": " << problem;
+        EXPECT_FALSE(encodePlcEntry(map.values[0], PlcEntry::Float, "1,5", problem)) << locale;
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(PlcValue, OffersTheEntriesThatFitTheValue) {
