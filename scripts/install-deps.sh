@@ -18,6 +18,9 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   python3 python3-openpyxl
   binutils
+  # The commissioning report: korvanctl's PDF with cairo and Pango, the project's SHA-256 with
+  # nettle, and the tests read the PDF back with poppler's pdftotext and pdftoppm.
+  libcairo2-dev libpango1.0-dev nettle-dev poppler-utils
   openssl
   # The package: dpkg-shlibdeps for its dependencies; the desktop file, AppStream and
   # manual page checks of the installation test.

@@ -84,7 +84,12 @@ constexpr const char* help =
     "  unit codes 0-255; \"wave\" moves every value by up to +/- amplitude once per period_s\n"
     "  (amplitude 0 or no wave holds them). An address with no device stays silent. A device\n"
     "  answers commands 0, 1, 2, 3, 9, 11, 12 and 13 with its values, every other catalogued\n"
-    "  command with its reply layout filled with zeros, and the rest with response code 64.\n\n"
+    "  command with its reply layout filled with zeros, and the rest with response code 64.\n"
+    "  A device may mis-wire the gateway's Modbus copy of one command on purpose, for a loop\n"
+    "  check to find: \"miswire\": {\"command\": 3, \"byte\": 5, \"fault\": \"swap-words\"} swaps\n"
+    "  the two words of the float from reply data byte 5 (C D A B); \"fault\": \"shift-byte\"\n"
+    "  moves its four bytes one byte later. The command IO data answer is left as the device\n"
+    "  sends it.\n\n"
     "example: vela-sim --model vela-1h-tcp --tcp-port 1502 --mgmt-port 18802 --lifetime 600\n";
 
 // A command line vela-sim cannot run with; the reason names the option and the value.

@@ -33,5 +33,7 @@ int runExport(CliContext& context);
 int runMap(CliContext& context);
 int runBudget(CliContext& context);
 int runModbusRead(CliContext& context);
+int runLoopCheck(CliContext& context);
+int runReport(CliContext& context);
 
 } // namespace korvan::cli

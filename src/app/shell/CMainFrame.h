@@ -31,6 +31,7 @@ class CDlgVerifyResult;
 class CDlgIEEE754FloatTrans;
 class CDlgMemoryDisplay;
 class CDlgModbusView;
+class LoopCheckWindow;
 class CDlgSerialDebug2;
 class CDlgPacketASCIITranslate;
 class LinkTracePane;
@@ -142,6 +143,8 @@ private:
     void diagnose();
     void serialDebug();
     void modbusView();
+    void loopCheck();
+    void commissioningReport();
 
     Session& session_;
     QSettings& settings_;
@@ -176,6 +179,7 @@ private:
     QPointer<CDlgVerifyResult> verifyResult_;
     QPointer<CDlgGatewayBackups> backupsWindow_;
     QPointer<CDlgModbusView> modbusView_;
+    QPointer<LoopCheckWindow> loopCheck_;
 };
 
 } // namespace korvan::gui

@@ -77,6 +77,9 @@ MainActions createMainActions(QObject* parent) {
     a.serialDebug =
         makeAction(parent, {"Serial Debugging Assistant(&J)", "Ctrl+J", "debug", "Debug", "Debug"});
     a.modbusView = makeAction(parent, {"Modbus View(&V)", "", "", "", ""});
+    a.commissioningReport = makeAction(parent, {"Commissioning Report…", "", "", "", ""});
+    a.loopCheck = makeAction(parent, {"Loop Check(&L)", "", "", "",
+                                      "Compare each value the PLC reads with what its device reports"});
     a.packedAscii = makeAction(parent, {"Packed ASCII Conversion(&I)", "Ctrl+I", "", "", ""});
     a.ieee754 = makeAction(parent, {"IEEE 754 Conversion(&F)", "Ctrl+F", "", "", ""});
 
@@ -88,11 +91,11 @@ MainActions createMainActions(QObject* parent) {
 ControlledActions MainActions::controlled() const {
     return {addNode,        deleteNode, copyNode, pasteNode,  addCommand, deleteCommand, serialSetting,
             ethernetConfig, upload,     download, selectMode, showMemory, diagnose,      serialDebug,
-            modbusView};
+            modbusView,     loopCheck};
 }
 
 QList<QAction*> MainActions::fileMenu() const {
-    return {newProject, open, save, saveAs};
+    return {newProject, open, save, saveAs, commissioningReport};
 }
 
 QList<QAction*> MainActions::editMenu() const {
@@ -102,7 +105,7 @@ QList<QAction*> MainActions::editMenu() const {
 QList<QAction*> MainActions::toolMenu() const {
     return {serialSetting, ethernetConfig,     upload,         download,    verify,     gatewayBackups,
             autoMapping,   autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
-            diagnose,      serialDebug,        modbusView,     packedAscii, ieee754};
+            diagnose,      serialDebug,        modbusView,     loopCheck,   packedAscii, ieee754};
 }
 
 QList<QAction*> MainActions::helpMenu() const {
