@@ -64,7 +64,7 @@ std::string style() {
            "tr { page-break-inside: avoid; }\n"
            "th, td { border: 1px solid #999; padding: 2pt 4pt; text-align: left; vertical-align: top;"
            " overflow-wrap: anywhere; }\n"
-           "th { background: #E8E8E8; }\n"
+           "th { background: #E8E8E8; overflow-wrap: normal; }\n"
            "table.facts { width: auto; font-size: 10pt; }\n"
            "table.facts th { background: none; border: none; padding-right: 12pt; font-weight: bold; }\n"
            "table.facts td { border: none; }\n"
