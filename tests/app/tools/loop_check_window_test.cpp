@@ -6,8 +6,10 @@
 #include "link/ConfigurationDownload.h"
 #include "model/CProductTarn.h"
 #include "support/TempDir.h"
+#include "gateway/CommissioningReportFile.h"
 #include "tools/LoopCheckWindow.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +59,7 @@ public:
         window = std::make_unique<LoopCheckWindow>(session);
     }
     [[nodiscard]] test::ScriptedPrompt& prompt() { return fixture_.prompt; }
+    [[nodiscard]] gui::Session& session() { return fixture_.session; }
     std::unique_ptr<LoopCheckWindow> window;
 
 private:
@@ -86,6 +89,7 @@ private Q_SLOTS:
     void showsEachValueGroupedWithItsResultAndCause();
     void checksTheSelectedDeviceAgainAndNamesACommandOnDoubleClick();
     void refusesATypedToleranceThatIsNotOne();
+    void theReportCarriesTheWindowsResults();
 };
 
 void LoopCheckWindowTest::showsEachValueGroupedWithItsResultAndCause() {
@@ -164,6 +168,31 @@ void LoopCheckWindowTest::refusesATypedToleranceThatIsNotOne() {
         QCOMPARE(check.prompt().shown.size(), std::size_t{1});
         QVERIFY(check.prompt().shown.front().find("tolerance") != std::string::npos);
     }
+}
+
+// File / "Commissioning Report…" writes what the window found, as HTML and through Qt's PDF
+// writer.
+void LoopCheckWindowTest::theReportCarriesTheWindowsResults() {
+    test::SimulatorRun run(miswiredGateway());
+    CheckSession check(run);
+    LoopCheckWindow& window = *check.window;
+    window.present();
+    QVERIFY(checkUntilPolled(window));
+    test::TempDir dir;
+    const QString html = QString::fromStdString(dir.file("report.html"));
+    const QString pdf = QString::fromStdString(dir.file("report.pdf"));
+    QCOMPARE(gui::writeCommissioningReportFile(check.session(), &window.results(), html), QString());
+    QCOMPARE(gui::writeCommissioningReportFile(check.session(), &window.results(), pdf), QString());
+    QFile page(html);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    QCOMPARE(text.count(QStringLiteral("<td class=\"pass\">pass</td>")), 8);
+    QCOMPARE(text.count(QStringLiteral("<td class=\"differs\">differs</td>")), 1);
+    QVERIFY(text.contains(QStringLiteral("byte order CDAB")));
+    QFile document(pdf);
+    QVERIFY(document.open(QIODevice::ReadOnly));
+    QVERIFY(document.read(5) == QByteArrayLiteral("%PDF-"));
+    QVERIFY(document.size() > 1000);
 }
 
 QTEST_MAIN(LoopCheckWindowTest)
