@@ -17,6 +17,9 @@
 #include "link/ProductComparison.h"
 #include "model/CHartbus.h"
 #include "model/CProductTarn.h"
+#include "network/CEquipment.h"
+#include "network/GatewaySearch.h"
+#include "os/Pause.h"
 #include "os/Clock.h"
 #include "os/FileSystem.h"
 #include "plc/PlcScanner.h"
@@ -46,11 +49,35 @@ ReportFormat formatOf(const std::string& path) {
     throw UsageError{"'" + path + "' is neither .html nor .pdf: the name tells which report to write"};
 }
 
+// The gateway's MAC address and firmware version, as the search asked at its address tells them
+// (on the port --search-port names, else the management port, as 'search' asks).
+void searchFacts(const CliContext& context, ReportGateway& gateway) {
+    constexpr int searchTimerMs = 300;
+    SearchSettings settings;
+    settings.port = context.invocation.searchPort.value_or(context.invocation.managementPort);
+    GatewaySearch search(settings);
+    search.open(true, context.invocation.gateway->host);
+    for (int round = 0; search.anyTimerRunning() && round <= 5 * static_cast<int>(search.timerCount()) &&
+                        search.shownRecords().empty();
+         ++round) {
+        os::pauseMilliseconds(searchTimerMs);
+        for (std::size_t i = 0; i < search.timerCount(); ++i)
+            (void)search.tick(i);
+    }
+    const std::vector<CEquipment> found = search.shownRecords();
+    if (found.empty())
+        return;
+    gateway.mac = found.front().macAddress;
+    gateway.firmware = found.front().firmwareVersion;
+}
+
 ReportGateway gatewayFacts(const CliContext& context, const CProductTarn& product, WatchedLink& link) {
     ReportGateway gateway;
     gateway.address = context.invocation.gateway ? context.invocation.gateway->host + ":" +
                                                        std::to_string(context.invocation.gateway->port)
                                                  : context.invocation.serialDevice.value_or("");
+    if (context.invocation.gateway)
+        searchFacts(context, gateway);
     const VerifyOutcome verified = verifyGateway(product, link, context.prompt);
     if (!verified.uploaded()) {
         gateway.holds = ReportGateway::Holds::Unreadable;

@@ -283,6 +283,7 @@ print('Commissioned by' in text and 'Witnessed by' in text)
     const std::string htmlText((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(contains(htmlText, hash)) << "the project's SHA-256";
     EXPECT_FALSE(contains(htmlText, "<link")) << "self-contained";
+    EXPECT_FALSE(contains(htmlText, "(no search answer)")) << "the simulator answers the search at its address";
     EXPECT_FALSE(contains(htmlText, "<script")) << "self-contained";
 
     const auto text = test::runProgram(KORVAN_PDFTOTEXT, {pdf, "-"});
