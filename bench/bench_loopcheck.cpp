@@ -40,7 +40,8 @@ bool bareExchanges(const std::vector<PolledCommand>& commands, PlcScanner& scann
     bool ok = true;
     const auto readAll = [&] {
         for (const PolledCommand& command : commands)
-            ok = readCommandData(link, static_cast<std::uint8_t>(command.channelIndex), command.nodeByte, prompt)
+            ok = readCommandData(link, static_cast<std::uint8_t>(command.channelIndex), command.nodeByte,
+                                 prompt)
                      .has_value() &&
                  ok;
     };

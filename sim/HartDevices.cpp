@@ -283,8 +283,8 @@ std::optional<SimulatedDevice::Miswire> miswireAt(const Json& device, const std:
 
 SimulatedDevice deviceAt(const Json& entry, const std::string& where, int channels) {
     onlyKeys(entry, where,
-             {"channel", "address", "tag", "manufacturer", "pv", "sv", "tv", "qv", "current", "percent", "wave",
-              "miswire"});
+             {"channel", "address", "tag", "manufacturer", "pv", "sv", "tv", "qv", "current", "percent",
+              "wave", "miswire"});
     SimulatedDevice device;
     device.channel = integerAt(entry, "channel", where, 1, channels, std::nullopt);
     device.address = integerAt(entry, "address", where, 0, 63, std::nullopt);

@@ -29,8 +29,9 @@ LoopTolerance toleranceOption(const CommandArguments& arguments) {
     const std::optional<LoopTolerance> tolerance =
         error == std::errc() && end == text->data() + text->size() ? widenedTolerance(value) : std::nullopt;
     if (!tolerance)
-        throw UsageError{"'" + *text + "' is not a tolerance for --tolerance (a relative figure, 0 or more, "
-                                       "such as 0.001)"};
+        throw UsageError{"'" + *text +
+                         "' is not a tolerance for --tolerance (a relative figure, 0 or more, "
+                         "such as 0.001)"};
     return *tolerance;
 }
 
@@ -42,7 +43,8 @@ std::unique_ptr<os::ModbusClient> modbusFor(const Invocation& invocation, const 
         settings.port = invocation.gateway->port;
         return std::make_unique<os::ModbusClient>(settings);
     }
-    const std::string device = arguments.value("--modbus-serial").value_or(invocation.serialDevice.value_or(""));
+    const std::string device =
+        arguments.value("--modbus-serial").value_or(invocation.serialDevice.value_or(""));
     return std::make_unique<os::ModbusClient>(rtuSettingsOf(product.networkBus(), device));
 }
 
@@ -72,7 +74,8 @@ std::string summaryOf(const LoopCheckOutcome& outcome) {
 } // namespace
 
 int runLoopCheck(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {"--tolerance", "--modbus-serial"}, {"--csv"});
+    const CommandArguments arguments(context.invocation.arguments, {"--tolerance", "--modbus-serial"},
+                                     {"--csv"});
     arguments.expectPositional(1, "FILE");
     const std::string& path = arguments.positional()[0];
     LoopCheckOptions options;
@@ -95,8 +98,8 @@ int runLoopCheck(CliContext& context) {
         return ExitFailure;
     }
     const StopOnSignals stop;
-    const LoopCheckOutcome outcome =
-        korvan::runLoopCheck(product, *link, *modbus, context.prompt, options, OperationContext(stop.token()));
+    const LoopCheckOutcome outcome = korvan::runLoopCheck(product, *link, *modbus, context.prompt, options,
+                                                          OperationContext(stop.token()));
     if (outcome.stopped) {
         context.note("the loop check was stopped");
         return ExitFailure;

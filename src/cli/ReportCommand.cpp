@@ -19,9 +19,9 @@
 #include "model/CProductTarn.h"
 #include "network/CEquipment.h"
 #include "network/GatewaySearch.h"
-#include "os/Pause.h"
 #include "os/Clock.h"
 #include "os/FileSystem.h"
+#include "os/Pause.h"
 #include "plc/PlcScanner.h"
 #include "tools/DiagnoseExchange.h"
 
@@ -38,9 +38,11 @@ enum class ReportFormat { Html, Pdf };
 
 ReportFormat formatOf(const std::string& path) {
     std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const auto endsWith = [&](std::string_view suffix) {
-        return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return lower.size() >= suffix.size() &&
+               lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
     if (endsWith(".html") || endsWith(".htm"))
         return ReportFormat::Html;
@@ -122,14 +124,16 @@ std::unique_ptr<os::ModbusClient> modbusFor(const Invocation& invocation, const 
         settings.port = invocation.gateway->port;
         return std::make_unique<os::ModbusClient>(settings);
     }
-    const std::string device = arguments.value("--modbus-serial").value_or(invocation.serialDevice.value_or(""));
+    const std::string device =
+        arguments.value("--modbus-serial").value_or(invocation.serialDevice.value_or(""));
     return std::make_unique<os::ModbusClient>(rtuSettingsOf(product.networkBus(), device));
 }
 
 } // namespace
 
 int runReport(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {"-o", "--modbus-serial"}, {"--no-loopcheck"});
+    const CommandArguments arguments(context.invocation.arguments, {"-o", "--modbus-serial"},
+                                     {"--no-loopcheck"});
     arguments.expectPositional(1, "FILE");
     const std::string& path = arguments.positional()[0];
     const std::string output = arguments.required("-o", "REPORT.html or REPORT.pdf");
@@ -157,7 +161,8 @@ int runReport(CliContext& context) {
         LoopCheckOptions options;
         options.codes = libraries.bind() == BindOutcome::Bound ? &libraries : nullptr;
         const StopOnSignals stop;
-        loop = korvan::runLoopCheck(product, *link, *modbus, context.prompt, options, OperationContext(stop.token()));
+        loop = korvan::runLoopCheck(product, *link, *modbus, context.prompt, options,
+                                    OperationContext(stop.token()));
         if (loop->stopped) {
             context.note("the report was stopped");
             return ExitFailure;

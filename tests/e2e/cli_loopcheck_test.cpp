@@ -72,7 +72,8 @@ struct FileDevice {
 std::string devicesFile(const test::TempDir& dir, const std::string& name, const std::string& miswire,
                         int leaveOut = 0) {
     const FileDevice devices[] = {
-        {1, 0, "TT-101", ""}, {1, 1, "PT-102", ""}, {2, 0, "FT-201", ""}, {2, 3, "LT-202", ""}, {3, 0, "TT-301", ""},
+        {1, 0, "TT-101", ""}, {1, 1, "PT-102", ""}, {2, 0, "FT-201", ""},
+        {2, 3, "LT-202", ""}, {3, 0, "TT-301", ""},
     };
     std::string text = R"({"devices": [)";
     bool first = true;
@@ -103,8 +104,9 @@ struct CheckRun {
 
 // Downloads the project, then checks until `settled` holds (ten tries at most: the
 // simulator's channels poll their devices in its own time after the download).
-CheckRun downloadAndCheck(const std::string& project, const std::string& devices, const std::vector<std::string>& extra,
-                     const std::function<bool(const CheckRun&)>& settled) {
+CheckRun downloadAndCheck(const std::string& project, const std::string& devices,
+                          const std::vector<std::string>& extra,
+                          const std::function<bool(const CheckRun&)>& settled) {
     SimProcess sim({"--model", "vela-3h-tcp", "--devices", devices, "--speed", "1000"});
     if (!sim.ready())
         return {};
@@ -125,13 +127,14 @@ TEST(CliLoopCheck, PassesEveryValueOfATemplateProjectAfterADownload) {
     const std::string project = twoDeviceProject(dir);
     ASSERT_FALSE(project.empty());
     const CheckRun run = downloadAndCheck(project, devicesFile(dir, "devices.json", ""), {},
-                                     [](const CheckRun& r) { return r.exitStatus == 0; });
+                                          [](const CheckRun& r) { return r.exitStatus == 0; });
     EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
     const auto lines = linesOf(run.out);
     ASSERT_GE(lines.size(), 3u) << run.out;
     EXPECT_EQ(lines[0].substr(0, 7), "Channel") << run.out;
     // Command 3's nine values on each of the two devices, every one passing.
-    EXPECT_EQ(lines.back(), "18 values: 18 pass, 0 differs, 0 no reply from the device, 0 no answer on Modbus");
+    EXPECT_EQ(lines.back(),
+              "18 values: 18 pass, 0 differs, 0 no reply from the device, 0 no answer on Modbus");
     EXPECT_TRUE(contains(run.out, "Channel1 N0 C3 Primary Variable ")) << run.out;
     EXPECT_TRUE(contains(run.out, "21.5")) << run.out;
     EXPECT_TRUE(contains(run.out, "22.5")) << run.out;
@@ -152,8 +155,9 @@ TEST(CliLoopCheck, NamesTheOneValueAMiswiredGatewayCopiesWrongAndWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.miswire);
-        const CheckRun run = downloadAndCheck(project, devicesFile(dir, "miswired.json", c.miswire), {"--csv"},
-                                         [&](const CheckRun& r) { return contains(r.out, c.cause); });
+        const CheckRun run =
+            downloadAndCheck(project, devicesFile(dir, "miswired.json", c.miswire), {"--csv"},
+                             [&](const CheckRun& r) { return contains(r.out, c.cause); });
         EXPECT_EQ(run.exitStatus, 21) << run.out << run.err;
         std::vector<std::string> differing;
         for (const std::string& line : linesOf(run.out))
@@ -171,13 +175,14 @@ TEST(CliLoopCheck, SaysWhenADeviceIsSilentForEachOfItsValues) {
     const std::string project = twoDeviceProject(dir);
     ASSERT_FALSE(project.empty());
     const CheckRun run = downloadAndCheck(project, devicesFile(dir, "silent.json", "", 2), {"--csv"},
-                                     [](const CheckRun& r) { return contains(r.err, " 9 pass,"); });
+                                          [](const CheckRun& r) { return contains(r.err, " 9 pass,"); });
     EXPECT_EQ(run.exitStatus, 21) << run.out << run.err;
     int silent = 0;
     int passed = 0;
     for (const std::string& line : linesOf(run.out)) {
         if (contains(line, "Channel2,Node(0),")) {
-            EXPECT_TRUE(contains(line, ",no reply from the device,communication status 80: the device did not answer"))
+            EXPECT_TRUE(contains(
+                line, ",no reply from the device,communication status 80: the device did not answer"))
                 << line;
             ++silent;
         }
@@ -223,8 +228,8 @@ TEST(CliReport, WritesEverySectionAndEveryLoopCheckRowInHtmlAndPdf) {
     test::TempDir dir;
     const std::string project = twoDeviceProject(dir);
     ASSERT_FALSE(project.empty());
-    SimProcess sim({"--model", "vela-3h-tcp", "--devices", devicesFile(dir, "devices.json", "", 2), "--speed",
-                    "1000"});
+    SimProcess sim(
+        {"--model", "vela-3h-tcp", "--devices", devicesFile(dir, "devices.json", "", 2), "--speed", "1000"});
     ASSERT_TRUE(sim.ready());
     ASSERT_EQ(runKorvanctl(join({"download", project, "--no-reset"}, sim.tcpLink())).exitStatus, 0);
     // Until the channels have polled: Channel1's values pass, Channel2's device is silent.
@@ -283,7 +288,8 @@ print('Commissioned by' in text and 'Witnessed by' in text)
     const std::string htmlText((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(contains(htmlText, hash)) << "the project's SHA-256";
     EXPECT_FALSE(contains(htmlText, "<link")) << "self-contained";
-    EXPECT_FALSE(contains(htmlText, "(no search answer)")) << "the simulator answers the search at its address";
+    EXPECT_FALSE(contains(htmlText, "(no search answer)"))
+        << "the simulator answers the search at its address";
     EXPECT_FALSE(contains(htmlText, "<script")) << "self-contained";
 
     const auto text = test::runProgram(KORVAN_PDFTOTEXT, {pdf, "-"});
@@ -313,7 +319,8 @@ TEST(CliLoopCheck, TheSimulatorNamesAFaultyMiswire) {
     const std::string path = dir.file("devices.json");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.miswire);
-        std::ofstream(path) << R"({"devices": [{"channel": 1, "address": 0, "miswire": )" << c.miswire << "}]}";
+        std::ofstream(path) << R"({"devices": [{"channel": 1, "address": 0, "miswire": )" << c.miswire
+                            << "}]}";
         const auto run = test::runProgram("vela-sim", {"--devices", path, "--lifetime", "1"}, 10);
         EXPECT_EQ(run.exitStatus, 64);
         EXPECT_EQ(run.err.rfind("vela-sim: --devices " + path + ": " + c.says, 0), 0u) << run.err;

@@ -24,8 +24,8 @@ QString writePdf(const CommissioningReport& report, const QString& path) {
     QPdfWriter writer(path);
     writer.setTitle(QString::fromStdString(report.title));
     writer.setCreator(QStringLiteral("Korvan"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(14, 14, 14, 14),
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(14, 14, 14, 14), QPageLayout::Millimeter));
     writer.setResolution(300);
     QTextDocument document;
     document.setHtml(QString::fromStdString(commissioningReportHtml(report)));
@@ -42,7 +42,8 @@ QString writeCommissioningReportFile(Session& session, const std::vector<LoopChe
     sources.projectPath = session.document.currentPath();
     if (!sources.projectPath.empty())
         sources.projectBytes = os::readWholeFile(sources.projectPath, MostProjectBytes).bytes;
-    sources.gateway.address = isTcpModel(session.state.model) ? session.state.gatewayIp : session.state.serialPortName;
+    sources.gateway.address =
+        isTcpModel(session.state.model) ? session.state.gatewayIp : session.state.serialPortName;
     LoopCheckOutcome outcome;
     if (loopCheck != nullptr && !loopCheck->empty()) {
         outcome.rows = *loopCheck;
@@ -53,7 +54,8 @@ QString writeCommissioningReportFile(Session& session, const std::vector<LoopChe
     const CommissioningReport report = assembleCommissioningReport(sources);
     if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return writePdf(report, path);
-    return QString::fromStdString(os::replaceFileAtomically(path.toStdString(), commissioningReportHtml(report)));
+    return QString::fromStdString(
+        os::replaceFileAtomically(path.toStdString(), commissioningReportHtml(report)));
 }
 
 } // namespace korvan::gui

@@ -9,6 +9,7 @@
 #include "gateway/CDlgGatewayBackups.h"
 #include "gateway/CDlgSetSrialPort.h"
 #include "gateway/CDlgVerifyResult.h"
+#include "gateway/CommissioningReportFile.h"
 #include "gateway/LinkTracePane.h"
 #include "help/HelpAndAbout.h"
 #include "help/NewsPane.h"
@@ -35,10 +36,9 @@
 #include "tools/CDlgIEEE754FloatTrans.h"
 #include "tools/CDlgMemoryDisplay.h"
 #include "tools/CDlgModbusView.h"
-#include "tools/LoopCheckWindow.h"
-#include "gateway/CommissioningReportFile.h"
 #include "tools/CDlgPacketASCIITranslate.h"
 #include "tools/CDlgSerialDebug2.h"
+#include "tools/LoopCheckWindow.h"
 #include "tools/dlgSet.h"
 
 #include <QAction>
@@ -691,8 +691,10 @@ void CMainFrame::loopCheck() {
         connect(loopCheck_, &LoopCheckWindow::commandChosen, this,
                 [this](int channelIndex, quint32 nodeAddress, int commandNumber) {
                     CHartbus* channel = session_.product.channel(channelIndex);
-                    COrlaNode* node = channel ? COrlaBus::findNodeIn(channel->currentNodes(), nodeAddress) : nullptr;
-                    COrlaCommand* command = node ? node->commandByNumber(static_cast<std::uint32_t>(commandNumber)) : nullptr;
+                    COrlaNode* node =
+                        channel ? COrlaBus::findNodeIn(channel->currentNodes(), nodeAddress) : nullptr;
+                    COrlaCommand* command =
+                        node ? node->commandByNumber(static_cast<std::uint32_t>(commandNumber)) : nullptr;
                     if (command != nullptr)
                         treePane_->showTag(TreeTag{TreeItemKind::Command, nullptr, channel, node, command});
                 });
@@ -708,7 +710,8 @@ void CMainFrame::commissioningReport() {
     const QString problem = writeCommissioningReportFile(
         session_, loopCheck_ ? &loopCheck_->results() : nullptr, QString::fromStdString(*path));
     if (!problem.isEmpty())
-        session_.prompt().message(QStringLiteral("%1: %2").arg(QString::fromStdString(*path), problem).toStdString());
+        session_.prompt().message(
+            QStringLiteral("%1: %2").arg(QString::fromStdString(*path), problem).toStdString());
 }
 
 void CMainFrame::serialDebug() {

@@ -89,9 +89,9 @@ MainActions createMainActions(QObject* parent) {
 }
 
 ControlledActions MainActions::controlled() const {
-    return {addNode,        deleteNode, copyNode, pasteNode,  addCommand, deleteCommand, serialSetting,
-            ethernetConfig, upload,     download, selectMode, showMemory, diagnose,      serialDebug,
-            modbusView,     loopCheck};
+    return {addNode,       deleteNode,     copyNode,   pasteNode, addCommand, deleteCommand,
+            serialSetting, ethernetConfig, upload,     download,  selectMode, showMemory,
+            diagnose,      serialDebug,    modbusView, loopCheck};
 }
 
 QList<QAction*> MainActions::fileMenu() const {
@@ -103,8 +103,8 @@ QList<QAction*> MainActions::editMenu() const {
 }
 
 QList<QAction*> MainActions::toolMenu() const {
-    return {serialSetting, ethernetConfig,     upload,         download,    verify,     gatewayBackups,
-            autoMapping,   autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
+    return {serialSetting, ethernetConfig,     upload,         download,    verify,      gatewayBackups,
+            autoMapping,   autoMappingAligned, conflictDetect, exportExcel, selectMode,  showMemory,
             diagnose,      serialDebug,        modbusView,     loopCheck,   packedAscii, ieee754};
 }
 

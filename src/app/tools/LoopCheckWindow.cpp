@@ -57,7 +57,8 @@ QString summaryOf(const std::map<LoopResult, int>& counts) {
 }
 
 LoopResult worstOf(const std::map<LoopResult, int>& counts) {
-    for (const LoopResult result : {LoopResult::Differs, LoopResult::NoDeviceReply, LoopResult::NoModbusAnswer})
+    for (const LoopResult result :
+         {LoopResult::Differs, LoopResult::NoDeviceReply, LoopResult::NoModbusAnswer})
         if (counts.count(result) != 0)
             return result;
     return LoopResult::Pass;
@@ -140,9 +141,10 @@ void LoopCheckWindow::build() {
     status_->setWordWrap(true);
 
     model_ = new QStandardItemModel(this);
-    model_->setHorizontalHeaderLabels({QStringLiteral("Channel / device / value"), QStringLiteral("Registers"),
-                                       QStringLiteral("Device value"), QStringLiteral("PLC value"),
-                                       QStringLiteral("Result"), QStringLiteral("Cause")});
+    model_->setHorizontalHeaderLabels({QStringLiteral("Channel / device / value"),
+                                       QStringLiteral("Registers"), QStringLiteral("Device value"),
+                                       QStringLiteral("PLC value"), QStringLiteral("Result"),
+                                       QStringLiteral("Cause")});
     view_ = new QTreeView(this);
     view_->setAccessibleName(QStringLiteral("Loop check results"));
     view_->setModel(model_);
@@ -211,7 +213,8 @@ void LoopCheckWindow::start(std::optional<Device> device) {
         LinkSettings settings = session_.link;
         settings.host = session_.state.gatewayIp;
         if (settings.host.empty()) {
-            session_.prompt().message("Find the gateway first: Tool / Ethernet Config or an upload sets its address.");
+            session_.prompt().message(
+                "Find the gateway first: Tool / Ethernet Config or an upload sets its address.");
             return;
         }
         tcpSettings.host = settings.host;
@@ -229,18 +232,19 @@ void LoopCheckWindow::start(std::optional<Device> device) {
         gatewayLink = std::make_unique<SerialGatewayLink>(session_.state.serialPortName);
     }
     worker_->setLink(std::move(gatewayLink));
-    status_->setText(device ? QStringLiteral("Checking the device…") : QStringLiteral("Checking every device…"));
+    status_->setText(device ? QStringLiteral("Checking the device…")
+                            : QStringLiteral("Checking every device…"));
     checkAll_->setEnabled(false);
     checkDevice_->setEnabled(false);
-    const bool started = worker_->run(
-        [this, plan, options, tcp, tcpSettings, rtuSettings, device](
-            GatewayLink& link, Prompt& prompt, const OperationContext& context) -> ExchangeWorker::Result {
-            const auto client = tcp ? std::make_unique<os::ModbusClient>(tcpSettings)
-                                    : std::make_unique<os::ModbusClient>(rtuSettings);
-            auto outcome = std::make_shared<LoopCheckOutcome>(
-                runLoopCheck(std::move(*plan), link, *client, prompt, options, context));
-            return [this, outcome, device] { showResults(std::move(*outcome), device); };
-        });
+    const bool started = worker_->run([this, plan, options, tcp, tcpSettings, rtuSettings,
+                                       device](GatewayLink& link, Prompt& prompt,
+                                               const OperationContext& context) -> ExchangeWorker::Result {
+        const auto client = tcp ? std::make_unique<os::ModbusClient>(tcpSettings)
+                                : std::make_unique<os::ModbusClient>(rtuSettings);
+        auto outcome = std::make_shared<LoopCheckOutcome>(
+            runLoopCheck(std::move(*plan), link, *client, prompt, options, context));
+        return [this, outcome, device] { showResults(std::move(*outcome), device); };
+    });
     if (!started) {
         checkAll_->setEnabled(true);
         status_->setText(QStringLiteral("A check is still running."));
@@ -291,7 +295,8 @@ void LoopCheckWindow::rebuildModel() {
         counts.clear();
     };
     for (const LoopCheckRow& result : results_) {
-        const bool newChannel = channelItem == nullptr || channelItem->data(ChannelRole).toInt() != result.channelIndex;
+        const bool newChannel =
+            channelItem == nullptr || channelItem->data(ChannelRole).toInt() != result.channelIndex;
         if (newChannel) {
             closeGroup(deviceRow, deviceCounts);
             closeGroup(channelRow, channelCounts);
@@ -310,11 +315,12 @@ void LoopCheckWindow::rebuildModel() {
             deviceItem->setData(result.nodeAddress, NodeRole);
             channelItem->appendRow(deviceRow);
         }
-        QList<QStandardItem*> row = rowItems(
-            {QString::fromStdString(result.command + " " + result.field), QString::fromStdString(result.registers),
-             QString::fromStdString(result.finding.deviceText), QString::fromStdString(result.finding.plcText),
-             QString::fromUtf8(loopResultText(result.finding.result).data()),
-             QString::fromStdString(result.finding.cause)});
+        QList<QStandardItem*> row = rowItems({QString::fromStdString(result.command + " " + result.field),
+                                              QString::fromStdString(result.registers),
+                                              QString::fromStdString(result.finding.deviceText),
+                                              QString::fromStdString(result.finding.plcText),
+                                              QString::fromUtf8(loopResultText(result.finding.result).data()),
+                                              QString::fromStdString(result.finding.cause)});
         row[0]->setData(result.channelIndex, ChannelRole);
         row[0]->setData(result.nodeAddress, NodeRole);
         row[0]->setData(result.commandNumber, CommandRole);

@@ -126,7 +126,8 @@ ReportSection loopCheckSection(const LoopCheckOutcome* outcome) {
         section.notes.push_back("No loop check was run.");
         return section;
     }
-    std::string summary = std::to_string(outcome->rows.size()) + (outcome->rows.size() == 1 ? " value: " : " values: ");
+    std::string summary =
+        std::to_string(outcome->rows.size()) + (outcome->rows.size() == 1 ? " value: " : " values: ");
     bool first = true;
     for (const LoopResult result :
          {LoopResult::Pass, LoopResult::Differs, LoopResult::NoDeviceReply, LoopResult::NoModbusAnswer}) {
@@ -135,8 +136,8 @@ ReportSection loopCheckSection(const LoopCheckOutcome* outcome) {
         first = false;
     }
     section.facts.push_back({"Summary", summary});
-    section.facts.push_back({"Verdict", outcome->allPassed() ? "every polled value passes"
-                                                             : "not every polled value passes"});
+    section.facts.push_back(
+        {"Verdict", outcome->allPassed() ? "every polled value passes" : "not every polled value passes"});
     ReportTable table{
         {"Channel", "Device", "Tag", "Registers", "Device value", "PLC value", "Result", "Cause"}, {}, 6};
     for (const LoopCheckRow& row : outcome->rows)

@@ -27,7 +27,8 @@ bool isPolled(const COrlaCommand& command) {
 }
 
 bool isCompared(const RegisterMapValue& value) {
-    return value.memory == RegisterMapValue::Memory::Receive && value.bytes != RegisterMapValue::Bytes::Request;
+    return value.memory == RegisterMapValue::Memory::Receive &&
+           value.bytes != RegisterMapValue::Bytes::Request;
 }
 
 bool isWanted(const PolledCommand& polled, const COrlaNode* node, const LoopCheckOptions& options) {
@@ -71,7 +72,8 @@ public:
     }
 
     // False when a stop was requested.
-    bool readAll(const std::vector<LoopCheckPlan::Command>& commands, std::vector<DeviceSideReading>& readings) {
+    bool readAll(const std::vector<LoopCheckPlan::Command>& commands,
+                 std::vector<DeviceSideReading>& readings) {
         readings.clear();
         for (const LoopCheckPlan::Command& command : commands) {
             if (context_.stopRequested())
@@ -82,8 +84,8 @@ public:
                                                   command.nodeByte, prompt_, context_);
                 gatewaySilent_ = !reading.payload.has_value();
             }
-            reading.atMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
-                               .count();
+            reading.atMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
             readings.push_back(std::move(reading));
         }
         return !context_.stopRequested();
@@ -100,8 +102,9 @@ private:
 } // namespace
 
 int LoopCheckOutcome::count(LoopResult result) const {
-    return static_cast<int>(
-        std::count_if(rows.begin(), rows.end(), [result](const LoopCheckRow& row) { return row.finding.result == result; }));
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [result](const LoopCheckRow& row) {
+        return row.finding.result == result;
+    }));
 }
 
 bool LoopCheckOutcome::allPassed() const {
@@ -125,7 +128,8 @@ std::vector<PolledCommand> polledCommands(const CProductTarn& product) {
                 const int key = command->lookupKey() >= 0 ? command->lookupKey() : sequence;
                 ++sequence;
                 if (isPolled(*command))
-                    polled.push_back({command, channel->channelIndex(), static_cast<std::uint8_t>(key), worst});
+                    polled.push_back(
+                        {command, channel->channelIndex(), static_cast<std::uint8_t>(key), worst});
             }
         }
     }
@@ -204,7 +208,8 @@ LoopCheckOutcome runLoopCheck(LoopCheckPlan plan, GatewayLink& link, os::ModbusC
 }
 
 LoopCheckOutcome runLoopCheck(const CProductTarn& product, GatewayLink& link, os::ModbusClient& modbus,
-                              Prompt& prompt, const LoopCheckOptions& options, const OperationContext& context) {
+                              Prompt& prompt, const LoopCheckOptions& options,
+                              const OperationContext& context) {
     return runLoopCheck(planLoopCheck(product, options), link, modbus, prompt, options, context);
 }
 

@@ -34,7 +34,7 @@ struct LoopCheckRow {
     int channelIndex = 0;
     std::string channel; // "Channel1"
     std::uint32_t nodeAddress = 0;
-    std::string node;    // "Node(0)"
+    std::string node; // "Node(0)"
     int commandNumber = 0;
     std::string command; // the command's name in the tree
     std::string field;
@@ -74,7 +74,7 @@ struct LoopCheckPlan {
         double worstCycleMs = 0;
     };
     RegisterMap map;
-    std::vector<std::size_t> values; // into map.values
+    std::vector<std::size_t> values;    // into map.values
     std::vector<std::size_t> commandOf; // per compared value, into commands
     std::vector<Command> commands;
     std::vector<LoopCheckRow> rows; // per compared value
@@ -93,8 +93,9 @@ struct LoopCheckPlan {
                                             const OperationContext& context = {});
 
 // The plan of the product, then the check.
-[[nodiscard]] LoopCheckOutcome runLoopCheck(const CProductTarn& product, GatewayLink& link, os::ModbusClient& modbus,
-                                            Prompt& prompt, const LoopCheckOptions& options = {},
+[[nodiscard]] LoopCheckOutcome runLoopCheck(const CProductTarn& product, GatewayLink& link,
+                                            os::ModbusClient& modbus, Prompt& prompt,
+                                            const LoopCheckOptions& options = {},
                                             const OperationContext& context = {});
 
 // A command the gateway polls, and how the command IO data request names it: the channel and

@@ -21,7 +21,7 @@ struct ReportTable {
 struct ReportSection {
     std::string title;
     std::vector<std::pair<std::string, std::string>> facts; // label, value
-    std::vector<std::string> notes;                          // lines of text after the facts
+    std::vector<std::string> notes;                         // lines of text after the facts
     std::vector<ReportTable> tables;
 };
 

@@ -53,7 +53,8 @@ std::string colour(ResultShade shade) {
 // tables that break between rows only, their header repeated.
 std::string style() {
     return "@page { size: auto; margin: 14mm 12mm; }\n"
-           "body { font-family: 'DejaVu Sans', Arial, sans-serif; font-size: 10pt; color: #000; margin: 0 auto;"
+           "body { font-family: 'DejaVu Sans', Arial, sans-serif; font-size: 10pt; color: #000; margin: 0 "
+           "auto;"
            " max-width: 190mm; }\n"
            "h1 { font-size: 17pt; margin: 0 0 2pt 0; }\n"
            "p.subtitle { margin: 0 0 10pt 0; color: #333; }\n"
@@ -112,7 +113,8 @@ void appendSection(std::string& html, const ReportSection& section) {
 
 std::string commissioningReportHtml(const CommissioningReport& report) {
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                       escaped(report.title) + "</title>\n<style>\n" + style() + "</style>\n</head>\n<body>\n";
+                       escaped(report.title) + "</title>\n<style>\n" + style() +
+                       "</style>\n</head>\n<body>\n";
     html += "<h1>" + escaped(report.title) + "</h1>\n";
     if (!report.subtitle.empty())
         html += "<p class=\"subtitle\">" + escaped(report.subtitle) + "</p>\n";

@@ -241,7 +241,8 @@ std::string writeCommissioningReportPdf(const CommissioningReport& report, const
     const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
         cairo_pdf_surface_create(path.c_str(), PageWidth, PageHeight));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return std::string("cannot be written (") + cairo_status_to_string(cairo_surface_status(surface.get())) + ")";
+        return std::string("cannot be written (") +
+               cairo_status_to_string(cairo_surface_status(surface.get())) + ")";
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, report.title.c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Korvan");
     const std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
@@ -261,14 +262,16 @@ std::string writeCommissioningReportPdf(const CommissioningReport& report, const
             cairo_move_to(cr.get(), Margin, pages.y());
             cairo_line_to(cr.get(), Margin + ContentWidth * 0.6, pages.y());
             cairo_stroke(cr.get());
-            pages.text(line + " (name, signature, date)", BodyFont, Margin, pages.y() + 2, ContentWidth, true);
+            pages.text(line + " (name, signature, date)", BodyFont, Margin, pages.y() + 2, ContentWidth,
+                       true);
             pages.y() += 14;
         }
         pages.finishPage();
     }
     cairo_surface_finish(surface.get());
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return std::string("cannot be written (") + cairo_status_to_string(cairo_surface_status(surface.get())) + ")";
+        return std::string("cannot be written (") +
+               cairo_status_to_string(cairo_surface_status(surface.get())) + ")";
     return {};
 }
 

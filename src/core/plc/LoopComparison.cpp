@@ -173,7 +173,8 @@ std::string otherByteOrderCause(const RegisterMapValue& value, std::span<const s
             continue;
         ByteVector bytes(order.size(), 0);
         for (std::size_t i = 0; i < order.size(); ++i)
-            bytes[static_cast<std::size_t>(order[i] - 'A')] = memory[static_cast<std::size_t>(value.address) + i];
+            bytes[static_cast<std::size_t>(order[i] - 'A')] =
+                memory[static_cast<std::size_t>(value.address) + i];
         if (matcher.matches(bytes))
             return "the registers hold it in byte order " + std::string(order) + ", the map gives " + mapped;
     }
@@ -205,7 +206,8 @@ std::string otherPlaceCause(const RegisterMapValue& value, std::span<const std::
     if (best < 0)
         return {};
     const int shift = best - value.address;
-    const std::string distance = std::to_string(std::abs(shift)) + (std::abs(shift) == 1 ? " byte " : " bytes ") +
+    const std::string distance = std::to_string(std::abs(shift)) +
+                                 (std::abs(shift) == 1 ? " byte " : " bytes ") +
                                  (shift > 0 ? "later" : "earlier");
     return "the device's value is at " + registerPlace(best) + ", " + distance + " than the map places it";
 }
@@ -245,15 +247,16 @@ std::string deviceReplyProblem(const std::optional<std::vector<std::uint8_t>>& p
     if (status == NoResponseStatus)
         return "communication status 80: the device did not answer";
     if (status != 0)
-        return "communication status " + hexByte(status) + " (" + std::string(communicationStatusText(status)) +
-               ")";
+        return "communication status " + hexByte(status) + " (" +
+               std::string(communicationStatusText(status)) + ")";
     const std::uint8_t code = (*payload)[1];
     if (code != 0 && !isWarning(code))
         return "response code " + std::to_string(code) + (code == 64 ? " (command not implemented)" : "");
     return {};
 }
 
-std::vector<std::uint8_t> deviceValueBytes(const RegisterMapValue& value, std::span<const std::uint8_t> payload) {
+std::vector<std::uint8_t> deviceValueBytes(const RegisterMapValue& value,
+                                           std::span<const std::uint8_t> payload) {
     // Data bytes follow the two status bytes; the command status is those two bytes.
     const int start = value.bytes == RegisterMapValue::Bytes::Status ? 0 : 2 + value.firstByte;
     ByteVector bytes(static_cast<std::size_t>(std::max(value.length, 0)), 0);
@@ -306,10 +309,14 @@ LoopFinding compareLoopValue(const RegisterMap& map, std::size_t index, const Lo
 }
 
 std::vector<std::string> deviceStatusFlags(std::uint8_t status) {
-    static constexpr std::array<std::string_view, 8> flags{
-        "device malfunction",       "configuration changed", "cold start",
-        "more status available",    "loop current fixed",    "loop current saturated",
-        "non-primary variable out of limits", "primary variable out of limits"};
+    static constexpr std::array<std::string_view, 8> flags{"device malfunction",
+                                                           "configuration changed",
+                                                           "cold start",
+                                                           "more status available",
+                                                           "loop current fixed",
+                                                           "loop current saturated",
+                                                           "non-primary variable out of limits",
+                                                           "primary variable out of limits"};
     std::vector<std::string> texts;
     for (std::size_t bit = 0; bit < flags.size(); ++bit)
         if ((status & (0x80 >> bit)) != 0)

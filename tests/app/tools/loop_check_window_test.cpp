@@ -3,10 +3,10 @@
 // result in words and colour; a device checked again; a double click naming the command.
 #include "TransferFixture.h"
 #include "app/StartSequence.h"
+#include "gateway/CommissioningReportFile.h"
 #include "link/ConfigurationDownload.h"
 #include "model/CProductTarn.h"
 #include "support/TempDir.h"
-#include "gateway/CommissioningReportFile.h"
 #include "tools/LoopCheckWindow.h"
 
 #include <QFile>
@@ -114,9 +114,11 @@ void LoopCheckWindowTest::showsEachValueGroupedWithItsResultAndCause() {
         const QColor colour = model->index(row, 4, device).data(Qt::BackgroundRole).value<QBrush>().color();
         if (result == QStringLiteral("differs")) {
             ++differing;
-            QVERIFY(model->index(row, 0, device).data().toString().contains(QStringLiteral("Primary Variable")));
+            QVERIFY(
+                model->index(row, 0, device).data().toString().contains(QStringLiteral("Primary Variable")));
             QCOMPARE(model->index(row, 2, device).data().toString(), QStringLiteral("23.5"));
-            QVERIFY(model->index(row, 5, device).data().toString().contains(QStringLiteral("byte order CDAB")));
+            QVERIFY(
+                model->index(row, 5, device).data().toString().contains(QStringLiteral("byte order CDAB")));
             QVERIFY(colour.red() > colour.green());
         } else {
             QCOMPARE(result, QStringLiteral("pass"));
@@ -143,7 +145,8 @@ void LoopCheckWindowTest::checksTheSelectedDeviceAgainAndNamesACommandOnDoubleCl
     QCOMPARE(window.results().size(), std::size_t{9});
 
     QSignalSpy chosen(&window, &LoopCheckWindow::commandChosen);
-    const QModelIndex value = window.model()->index(2, 0, window.model()->index(0, 0, window.model()->index(0, 0)));
+    const QModelIndex value =
+        window.model()->index(2, 0, window.model()->index(0, 0, window.model()->index(0, 0)));
     window.view()->scrollTo(value);
     const QRect place = window.view()->visualRect(value);
     // A double click comes after the press and release of its first click.
