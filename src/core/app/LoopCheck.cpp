@@ -189,6 +189,7 @@ LoopCheckOutcome runLoopCheck(LoopCheckPlan plan, GatewayLink& link, os::ModbusC
     outcome.commandsRead = static_cast<int>(plan.commands.size());
 
     const RegisterMap& map = scanner.map();
+    std::vector<std::uint8_t> scratch(scanner.memory().begin(), scanner.memory().end());
     for (std::size_t v = 0; v < plan.values.size(); ++v) {
         const std::size_t i = plan.values[v];
         const std::size_t k = plan.commandOf[v];
@@ -200,6 +201,7 @@ LoopCheckOutcome runLoopCheck(LoopCheckPlan plan, GatewayLink& link, os::ModbusC
         sides.plcQuality = reading.quality;
         sides.exceptionCode = reading.exceptionCode;
         sides.worstCycleMs = plan.commands[k].worstCycleMs;
+        sides.scratch = scratch;
         LoopCheckRow row = std::move(plan.rows[v]);
         row.finding = compareLoopValue(map, i, sides, options.tolerance, options.codes);
         outcome.rows.push_back(std::move(row));

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace korvan {
 namespace {
@@ -67,18 +68,27 @@ ByteVector inMemoryOrder(const RegisterMapValue& value, std::span<const std::uin
     return memory;
 }
 
-// The value's text as the PLC would show it if the registers held these bytes.
-std::string textOf(const RegisterMap& map, std::size_t index, std::span<const std::uint8_t> memory,
+// The value's text as the PLC would show it if the registers held these bytes: they are put
+// into a copy of the memory image, decoded, and the copy's bytes put back.
+std::string textOf(const RegisterMap& map, std::size_t index, std::span<std::uint8_t> image,
                    std::span<const std::uint8_t> bytes, CodeTexts* codes) {
     const RegisterMapValue& value = map.values[index];
-    ByteVector image(memory.begin(), memory.end());
     const ByteVector placed = inMemoryOrder(value, bytes);
+    ByteVector kept(placed.size(), 0);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const auto address = static_cast<std::size_t>(value.address) + i;
+        if (value.address >= 0 && address < image.size()) {
+            kept[i] = image[address];
+            image[address] = placed[i];
+        }
+    }
+    std::string text = decodePlcValue(map, index, image, codes).text;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const auto address = static_cast<std::size_t>(value.address) + i;
         if (value.address >= 0 && address < image.size())
-            image[address] = placed[i];
+            image[address] = kept[i];
     }
-    return decodePlcValue(map, index, image, codes).text;
+    return text;
 }
 
 // Whether the PLC's bytes show the device's value: equal to it before or after the Modbus
@@ -186,21 +196,29 @@ std::string registerPlace(int address) {
 }
 
 // The device's value, laid out as the map lays it, sits at another place of receive memory.
+// Every value that differs is looked for: the search runs over raw bytes, first byte first.
 std::string otherPlaceCause(const RegisterMapValue& value, std::span<const std::uint8_t> memory,
                             const Matcher& matcher) {
     if (!matcher.isSteadyPattern() || value.length < 2)
         return {};
-    const int end = std::min<int>(ReceiveMemoryBytes, static_cast<int>(memory.size())) - value.length;
+    const std::size_t searched = std::min<std::size_t>(ReceiveMemoryBytes, memory.size());
     int best = -1;
     for (const ByteVector* bytes : {&matcher.before(), &matcher.after()}) {
         const ByteVector wanted = inMemoryOrder(value, *bytes);
-        for (int address = 0; address <= end; ++address) {
-            if (address == value.address)
-                continue;
-            if (!std::equal(wanted.begin(), wanted.end(), memory.begin() + address))
-                continue;
-            if (best < 0 || std::abs(address - value.address) < std::abs(best - value.address))
+        if (wanted.empty() || wanted.size() > searched)
+            continue;
+        const std::uint8_t* start = memory.data();
+        const std::uint8_t* last = start + (searched - wanted.size());
+        for (const std::uint8_t* at = start; at <= last;) {
+            const void* found = std::memchr(at, wanted[0], static_cast<std::size_t>(last - at) + 1);
+            if (found == nullptr)
+                break;
+            at = static_cast<const std::uint8_t*>(found);
+            const auto address = static_cast<int>(at - start);
+            if (address != value.address && std::memcmp(at, wanted.data(), wanted.size()) == 0 &&
+                (best < 0 || std::abs(address - value.address) < std::abs(best - value.address)))
                 best = address;
+            ++at;
         }
     }
     if (best < 0)
@@ -293,9 +311,15 @@ LoopFinding compareLoopValue(const RegisterMap& map, std::size_t index, const Lo
 
     const Matcher matcher(value, sides, tolerance, deviceValueBytes(value, *sides.before.payload),
                           deviceValueBytes(value, *sides.after.payload));
-    finding.deviceText = textOf(map, index, sides.memory, matcher.before(), codes);
+    ByteVector ownImage;
+    std::span<std::uint8_t> image = sides.scratch;
+    if (image.size() != sides.memory.size()) {
+        ownImage.assign(sides.memory.begin(), sides.memory.end());
+        image = ownImage;
+    }
+    finding.deviceText = textOf(map, index, image, matcher.before(), codes);
     if (matcher.after() != matcher.before())
-        finding.deviceText += " to " + textOf(map, index, sides.memory, matcher.after(), codes);
+        finding.deviceText += " to " + textOf(map, index, image, matcher.after(), codes);
     if (matcher.matches(plc))
         return finding;
     finding.result = LoopResult::Differs;

@@ -62,6 +62,9 @@ struct LoopSides {
     PlcQuality plcQuality = PlcQuality::NotRead;
     int exceptionCode = 0;
     double worstCycleMs = 0;
+    // A copy of `memory` the comparison may write a value's bytes into to decode them, and puts
+    // back: a check of many values makes it once. Empty: each comparison copies the image.
+    std::span<std::uint8_t> scratch;
 };
 
 struct LoopFinding {

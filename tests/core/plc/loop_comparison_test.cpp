@@ -217,6 +217,10 @@ TEST(LoopComparison, ComparesEachKindOfValueWithItsTolerance) {
         sides.memory = memory;
         sides.plcQuality = PlcQuality::Read;
         sides.worstCycleMs = c.worstCycleMs;
+        // Half the cases decode through a scratch copy, which must come back unchanged.
+        Bytes scratch = memory;
+        if (&c - compareCases < static_cast<std::ptrdiff_t>(std::size(compareCases) / 2))
+            sides.scratch = scratch;
         const LoopTolerance tolerance = c.tolerance < 0 ? LoopTolerance{} : *widenedTolerance(c.tolerance);
         const LoopFinding finding = compareLoopValue(map, 0, sides, tolerance, nullptr);
         EXPECT_EQ(finding.result, c.result) << c.what;
@@ -229,6 +233,7 @@ TEST(LoopComparison, ComparesEachKindOfValueWithItsTolerance) {
             EXPECT_EQ(finding.deviceText, c.deviceText) << c.what;
         }
         EXPECT_EQ(finding.plcText, decodePlcValue(map, 0, memory, nullptr).text) << c.what;
+        EXPECT_EQ(scratch, memory) << c.what;
     }
 }
 
@@ -237,7 +242,7 @@ TEST(LoopComparison, DiffersShowsBothValues) {
     map.values.push_back(valueOf("IEEE 754 float", 4, "ABCD"));
     Bytes memory(PlcMemorySize, 0);
     std::copy(f24.begin(), f24.end(), memory.begin() + ValueAddress);
-    LoopSides sides{{payloadWith(f23_5), 0}, {payloadWith(f23_5), 5}, memory, PlcQuality::Read, 0, 0};
+    LoopSides sides{{payloadWith(f23_5), 0}, {payloadWith(f23_5), 5}, memory, PlcQuality::Read, 0, 0, {}};
     const LoopFinding finding = compareLoopValue(map, 0, sides, {}, nullptr);
     EXPECT_EQ(finding.result, LoopResult::Differs);
     EXPECT_EQ(finding.deviceText, "23.5");
@@ -283,7 +288,7 @@ TEST(LoopComparison, NamesWhichSideGaveNoValue) {
     Bytes memory(PlcMemorySize, 0);
     std::copy(f23_5.begin(), f23_5.end(), memory.begin() + ValueAddress);
     for (const MissingCase& c : missingCases) {
-        LoopSides sides{{c.before, 0}, {c.after, 10}, memory, c.quality, c.exceptionCode, 0};
+        LoopSides sides{{c.before, 0}, {c.after, 10}, memory, c.quality, c.exceptionCode, 0, {}};
         const LoopFinding finding = compareLoopValue(map, 0, sides, {}, nullptr);
         EXPECT_EQ(finding.result, c.result) << c.what;
         EXPECT_NE(finding.cause.find(c.cause), std::string::npos) << c.what << ": " << finding.cause;
@@ -298,7 +303,7 @@ TEST(LoopComparison, TakesTheCommandStatusFromTheReplysStatusBytes) {
     EXPECT_EQ(deviceValueBytes(status, Bytes{0x00, 0x08, 0x41}), (Bytes{0x00, 0x08}));
     Bytes memory(PlcMemorySize, 0);
     memory[ValueAddress + 1] = 0x08;
-    const LoopSides sides{{Bytes{0, 8, 1, 2}, 0}, {Bytes{0, 8, 1, 2}, 3}, memory, PlcQuality::Read, 0, 0};
+    const LoopSides sides{{Bytes{0, 8, 1, 2}, 0}, {Bytes{0, 8, 1, 2}, 3}, memory, PlcQuality::Read, 0, 0, {}};
     const LoopFinding finding = compareLoopValue(map, 0, sides, {}, nullptr);
     EXPECT_EQ(finding.result, LoopResult::Pass);
     EXPECT_EQ(finding.deviceText, finding.plcText);
