@@ -193,7 +193,7 @@ LoopCheckOutcome runLoopCheck(LoopCheckPlan plan, GatewayLink& link, os::ModbusC
     for (std::size_t v = 0; v < plan.values.size(); ++v) {
         const std::size_t i = plan.values[v];
         const std::size_t k = plan.commandOf[v];
-        const PlcReading reading = scanner.reading(i, options.codes);
+        const PlcReading reading = scanner.quality(i);
         LoopSides sides;
         sides.before = before[k];
         sides.after = after[k];
