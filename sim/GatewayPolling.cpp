@@ -156,7 +156,10 @@ void GatewayPolling::transact(const Channel& channel, Command& command, int inde
     if (const SimulatedDevice* device = devices(index, command.address)) {
         command.status = Answered;
         command.silentRounds = 0;
-        copyReply(command, deviceReply(*device, command.number, command.lastRequest, seconds), memory);
+        copyReply(command,
+                  modbusCopy(*device, command.number,
+                             deviceReply(*device, command.number, command.lastRequest, seconds)),
+                  memory);
     } else {
         command.status = NoResponse;
         ++command.silentRounds;

@@ -163,6 +163,29 @@ DeviceReply deviceReply(const SimulatedDevice& device, int command, std::span<co
     return reply;
 }
 
+DeviceReply modbusCopy(const SimulatedDevice& device, int command, DeviceReply reply) {
+    if (!device.miswire || device.miswire->command != command)
+        return reply;
+    const auto first = static_cast<std::size_t>(device.miswire->byte);
+    Bytes& data = reply.data;
+    if (first + 4 > data.size())
+        return reply;
+    if (device.miswire->fault == SimulatedDevice::Miswire::Fault::SwapWords) {
+        std::rotate(data.begin() + static_cast<std::ptrdiff_t>(first),
+                    data.begin() + static_cast<std::ptrdiff_t>(first + 2),
+                    data.begin() + static_cast<std::ptrdiff_t>(first + 4));
+        return reply;
+    }
+    // One byte later: the float's first place is left 0 and the byte after it is overwritten.
+    if (first + 5 > data.size())
+        data.resize(first + 5, 0);
+    std::copy_backward(data.begin() + static_cast<std::ptrdiff_t>(first),
+                       data.begin() + static_cast<std::ptrdiff_t>(first + 4),
+                       data.begin() + static_cast<std::ptrdiff_t>(first + 5));
+    data[first] = 0;
+    return reply;
+}
+
 SimulatedDevice defaultDevice(int channel, int address) {
     SimulatedDevice device;
     device.channel = channel;
@@ -300,6 +323,8 @@ SimulatedDevice::Revisions revisionsAt(const Json& entry, const std::string& whe
     };
     return {byte("universal", 255, fallback.universal), byte("device", 255, fallback.device),
             byte("software", 255, fallback.software), byte("hardware", 31, fallback.hardware)};
+}
+
 std::string tagAt(const Json& entry, const std::string& where) {
     if (!entry.contains("tag"))
         return {};
@@ -313,10 +338,32 @@ std::string tagAt(const Json& entry, const std::string& where) {
     return tag;
 }
 
+// "miswire": {"command": 3, "byte": 5, "fault": "swap-words" | "shift-byte"}.
+std::optional<SimulatedDevice::Miswire> miswireAt(const Json& device, const std::string& where) {
+    if (!device.contains("miswire"))
+        return std::nullopt;
+    const std::string at = where + ".miswire";
+    const Json& entry = device.at("miswire");
+    onlyKeys(entry, at, {"command", "byte", "fault"});
+    SimulatedDevice::Miswire miswire;
+    miswire.command = integerAt(entry, "command", at, 0, 255, std::nullopt);
+    miswire.byte = integerAt(entry, "byte", at, 0, 251, std::nullopt);
+    const std::string fault = entry.contains("fault") && entry.at("fault").is_string()
+                                  ? entry.at("fault").get<std::string>()
+                                  : std::string("swap-words");
+    if (entry.contains("fault") && !entry.at("fault").is_string())
+        throw FileFault{at + ".fault", "is not a text"};
+    if (fault == "shift-byte")
+        miswire.fault = SimulatedDevice::Miswire::Fault::ShiftByte;
+    else if (fault != "swap-words")
+        throw FileFault{at + ".fault", "\"" + fault + "\" is not \"swap-words\" or \"shift-byte\""};
+    return miswire;
+}
+
 SimulatedDevice deviceAt(const Json& entry, const std::string& where, int channels) {
     onlyKeys(entry, where,
              {"channel", "address", "tag", "manufacturer", "pv", "sv", "tv", "qv", "current", "percent",
-              "wave", "device_type", "device_id", "long_tag", "descriptor", "revisions"});
+              "wave", "device_type", "device_id", "long_tag", "descriptor", "revisions", "miswire"});
     SimulatedDevice device;
     device.channel = integerAt(entry, "channel", where, 1, channels, std::nullopt);
     device.address = integerAt(entry, "address", where, 0, 63, std::nullopt);
@@ -340,6 +387,7 @@ SimulatedDevice deviceAt(const Json& entry, const std::string& where, int channe
         device.amplitude = numberAt(entry.at("wave"), "amplitude", at, 0, 1e30, 0);
         device.periodSeconds = numberAt(entry.at("wave"), "period_s", at, 0.1, 86400, 60);
     }
+    device.miswire = miswireAt(entry, where);
     return device;
 }
 

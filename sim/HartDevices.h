@@ -42,6 +42,16 @@ struct SimulatedDevice {
     // Every value moves by up to ± amplitude around its own, once per period; 0 holds them.
     double amplitude = 0;
     double periodSeconds = 60;
+    // A gateway wired wrong on purpose: the Modbus copy of one command's reply has the four
+    // bytes of a float from data byte `byte` on with their words swapped (C D A B), or moved
+    // one byte later. The command IO data answer keeps the device's bytes.
+    struct Miswire {
+        enum class Fault { SwapWords, ShiftByte };
+        int command = 0;
+        int byte = 0;
+        Fault fault = Fault::SwapWords;
+    };
+    std::optional<Miswire> miswire;
 };
 
 // What a device sends back for one command: the response code, the field device status
@@ -61,6 +71,10 @@ inline constexpr std::uint8_t CommandNotImplemented = 64;
 // The device's reply at `seconds` of simulated time to a command with its request data.
 [[nodiscard]] DeviceReply deviceReply(const SimulatedDevice& device, int command,
                                       std::span<const std::uint8_t> request, double seconds);
+
+// The reply as the gateway copies it into the registers: the device's, or mis-wired as the
+// device's file asks for that command.
+[[nodiscard]] DeviceReply modbusCopy(const SimulatedDevice& device, int command, DeviceReply reply);
 
 // The device the simulator puts at a polled address when no --devices file names one:
 // values around a channel- and address-dependent level, moving over a minute.

@@ -97,6 +97,11 @@ constexpr const char* help =
     "  and the reply carries the device's whole HART reply frame (5 preambles, delimiter 06 or\n"
     "  86, the address, command, byte count, response code, device status, data, check byte);\n"
     "  an address with no device leaves the reply empty (4B 00). Other bytes are looped back.\n\n"
+    "miswire: a device may mis-wire the gateway's Modbus copy of one command on purpose, for a\n"
+    "  loop check to find: \"miswire\": {\"command\": 3, \"byte\": 5, \"fault\": \"swap-words\"}\n"
+    "  swaps the two words of the float from reply data byte 5 (C D A B); \"fault\": \"shift-byte\"\n"
+    "  moves its four bytes one byte later. The command IO data answer is left as the device\n"
+    "  sends it.\n\n"
     "example: vela-sim --model vela-1h-tcp --tcp-port 1502 --mgmt-port 18802 --lifetime 600\n";
 
 // A command line vela-sim cannot run with; the reason names the option and the value.

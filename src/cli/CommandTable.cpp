@@ -238,6 +238,49 @@ constexpr std::array commands{
                  "the gateway answered with a Modbus exception (and nothing timed out). The model is\n"
                  "taken from FILE.\n",
                  runModbusRead},
+    CommandEntry{"loopcheck", CommandGroup::Gateway,
+                 "FILE LINK [--tolerance X] [--csv] [--modbus-serial DEVICE]",
+                 "compare each value the PLC reads with what its device reports",
+                 "Proves each loop end to end: for every value of the register map whose command\n"
+                 "the gateway polls, reads the device's side (the command's latest reply, through\n"
+                 "the gateway's command IO data request) before and after reading the PLC's side\n"
+                 "(the map's registers over Modbus, decoded by type and byte order), and prints one\n"
+                 "line per value: channel, device, tag, registers, the device's value, the PLC's,\n"
+                 "the result and its likely cause, then a summary line. Results: pass, differs\n"
+                 "(with the cause where it can be told: another byte order, another register, data\n"
+                 "older than the channel's worst cycle), no reply from the device (communication\n"
+                 "status or response code), no answer on Modbus (time-out or exception N). A value\n"
+                 "passes when the PLC's equals the device's before or after the Modbus read, or lies\n"
+                 "between them.\n"
+                 "  LINK                    --gateway HOST[:PORT]: the request through the gateway's\n"
+                 "                          tunnel and Modbus TCP on the same port (default 502); or\n"
+                 "                          --serial DEVICE: the request on the configuration line\n"
+                 "                          and Modbus RTU (Vela-3H-RTU) with the project's Fieldbus\n"
+                 "                          settings\n"
+                 "  --modbus-serial DEVICE  with --serial: the Modbus RTU line, when it is not DEVICE\n"
+                 "  --tolerance X           the relative difference allowed for floats and integers\n"
+                 "                          (default: 1e-6 for floats, integers exact); unit codes,\n"
+                 "                          texts and dates are always exact\n"
+                 "  --csv                   CSV rows instead of the table; the summary goes to\n"
+                 "                          standard error\n"
+                 "Exits 0 when every polled value passes, 21 when one differs or is missing.\n",
+                 runLoopCheck},
+    CommandEntry{"report", CommandGroup::Gateway,
+                 "FILE LINK -o REPORT.html|REPORT.pdf [--no-loopcheck] [--modbus-serial DEVICE]",
+                 "write the commissioning report of a project and its gateway",
+                 "Reads the gateway and writes one document to hand over: the project (file name,\n"
+                 "SHA-256, model, saved time), the gateway (where it was reached and whether it holds\n"
+                 "the project, with the differences when not), each channel's devices, the register\n"
+                 "map (tag, registers, PLC address, type, byte order, unit), the loop check's results\n"
+                 "(as 'loopcheck' gives them), each channel's Diagnose counters and poll budget,\n"
+                 "Korvan's version, the date, and lines for \"Commissioned by\" and \"Witnessed by\".\n"
+                 "  LINK                    as for 'loopcheck'\n"
+                 "  -o REPORT               REPORT.html: one self-contained page that prints on A4\n"
+                 "                          and Letter; REPORT.pdf: A4 pages\n"
+                 "  --no-loopcheck          leave the loop check out\n"
+                 "  --modbus-serial DEVICE  as for 'loopcheck'\n"
+                 "Exits 0 when the report was written, whatever it says; 1 when it could not be.\n",
+                 runReport},
     CommandEntry{"pack", CommandGroup::Converter, "TEXT", "HART packed ASCII of TEXT, as hexadecimal bytes",
                  "Prints TEXT packed as HART packed ASCII (letters are packed as capitals), e.g.\n"
                  "'korvanctl pack ABCD' prints 04 20 C4.\n",
@@ -297,7 +340,8 @@ constexpr std::string_view examplesText =
     "  korvanctl --model vela-3h-rtu --serial /dev/ttyUSB0 diagnose --channel 1 --node 0\n"
     "  korvanctl --trace upload.pcap --model vela-3h-tcp --gateway 192.168.0.10 upload -o backup.xml\n"
 
-    "  korvanctl modbus-read plant.xml --gateway 192.168.0.10 --count 10 --interval 500 --csv\n";
+    "  korvanctl modbus-read plant.xml --gateway 192.168.0.10 --count 10 --interval 500 --csv\n"
+    "  korvanctl loopcheck plant.xml --gateway 192.168.0.10 --tolerance 0.001\n";
 
 std::string commandUsage(const CommandEntry& entry) {
     return "usage: korvanctl [OPTIONS] " + std::string(entry.name) + " " + std::string(entry.synopsis) + "\n";
@@ -328,7 +372,8 @@ void printExitCodes(std::ostream& stream) {
         stream << "        " << std::left << std::setw(4) << code << resultMessage(code) << exitCodeNote(code)
                << '\n';
     stream << "        20  " << resultMessage(20) << exitCodeNote(20) << '\n'
-           << "  21  diff, verify, download --verify: the configurations differ\n"
+           << "  21  diff, verify, download --verify: the configurations differ; loopcheck: a\n"
+              "      value differs or is missing\n"
            << "  22  modbus-read: no answer in time, or the connection failed\n"
               "  23  modbus-read: the gateway answered with a Modbus exception\n"
               "  64  the command line is wrong\n"

@@ -34,5 +34,7 @@ int runMap(CliContext& context);
 int runBudget(CliContext& context);
 int runModbusRead(CliContext& context);
 int runScan(CliContext& context);
+int runLoopCheck(CliContext& context);
+int runReport(CliContext& context);
 
 } // namespace korvan::cli

@@ -8,7 +8,7 @@ enum ExitCode : int {
     ExitOk = 0,
     ExitFailure = 1,
     ExitMappingConflict = 11,
-    ExitDiffers = 21, // diff, verify: the two configurations differ (no result code uses it)
+    ExitDiffers = 21, // diff, verify: the two configurations differ; loopcheck: a value differs or is missing
     // modbus-read: a read got no answer in time (or the link failed), or a Modbus exception
     // (21 is diff's and verify's).
     ExitModbusTimeout = 22,

@@ -37,6 +37,8 @@ void ActionController::refresh() {
     enable(actions_.diagnose, offered.diagnose);
     enable(actions_.serialDebug, offered.serialDebug);
     enable(actions_.modbusView, offered.modbusView);
+    // The loop check reads the registers as the Modbus View does, and the devices beside them.
+    enable(actions_.loopCheck, offered.modbusView);
     Q_EMIT refreshed();
 }
 

@@ -30,6 +30,7 @@ struct ControlledActions {
     QAction* diagnose = nullptr;
     QAction* serialDebug = nullptr;
     QAction* modbusView = nullptr;
+    QAction* loopCheck = nullptr;
 };
 
 // Applies the application state's flags, the model's rules and the tree's enable flags

@@ -9,6 +9,7 @@
 #include "gateway/CDlgGatewayBackups.h"
 #include "gateway/CDlgSetSrialPort.h"
 #include "gateway/CDlgVerifyResult.h"
+#include "gateway/CommissioningReportFile.h"
 #include "gateway/LinkTracePane.h"
 #include "help/HelpAndAbout.h"
 #include "help/HelpKey.h"
@@ -20,6 +21,7 @@
 #include "mapping/PollBudget.h"
 #include "mapping/RegisterMapPane.h"
 #include "model/CHartbus.h"
+#include "model/COrlaCommand.h"
 #include "model/COrlaNode.h"
 #include "network/CEthernetConfig.h"
 #include "network/CSearch.h"
@@ -40,6 +42,7 @@
 #include "tools/CDlgPacketASCIITranslate.h"
 #include "tools/CDlgSerialDebug2.h"
 #include "tools/DeviceScanWindow.h"
+#include "tools/LoopCheckWindow.h"
 #include "tools/dlgSet.h"
 
 #include <QAction>
@@ -346,6 +349,8 @@ void CMainFrame::connectCommands() {
     connect(actions_.diagnose, &QAction::triggered, this, &CMainFrame::diagnose);
     connect(actions_.serialDebug, &QAction::triggered, this, &CMainFrame::serialDebug);
     connect(actions_.modbusView, &QAction::triggered, this, &CMainFrame::modbusView);
+    connect(actions_.loopCheck, &QAction::triggered, this, &CMainFrame::loopCheck);
+    connect(actions_.commissioningReport, &QAction::triggered, this, &CMainFrame::commissioningReport);
     // Ethernet Config and the two converters open the gateway and tool windows, which come
     // with the next step; until then they are offered and do nothing.
 
@@ -753,6 +758,37 @@ void CMainFrame::modbusView() {
     if (!modbusView_)
         modbusView_ = new CDlgModbusView(session_, this);
     modbusView_->present();
+}
+
+void CMainFrame::loopCheck() {
+    if (!commandAvailability(session_.state, {}).modbusView)
+        return;
+    if (!loopCheck_) {
+        loopCheck_ = new LoopCheckWindow(session_, this);
+        connect(loopCheck_, &LoopCheckWindow::commandChosen, this,
+                [this](int channelIndex, quint32 nodeAddress, int commandNumber) {
+                    CHartbus* channel = session_.product.channel(channelIndex);
+                    COrlaNode* node =
+                        channel ? COrlaBus::findNodeIn(channel->currentNodes(), nodeAddress) : nullptr;
+                    COrlaCommand* command =
+                        node ? node->commandByNumber(static_cast<std::uint32_t>(commandNumber)) : nullptr;
+                    if (command != nullptr)
+                        treePane_->showTag(TreeTag{TreeItemKind::Command, nullptr, channel, node, command});
+                });
+    }
+    loopCheck_->present();
+}
+
+void CMainFrame::commissioningReport() {
+    const auto path = session_.prompt().chooseSaveFile(
+        {"Commissioning Report(*.pdf *.html)", "pdf", "commissioning-report.pdf"});
+    if (!path)
+        return;
+    const QString problem = writeCommissioningReportFile(
+        session_, loopCheck_ ? &loopCheck_->results() : nullptr, QString::fromStdString(*path));
+    if (!problem.isEmpty())
+        session_.prompt().message(
+            QStringLiteral("%1: %2").arg(QString::fromStdString(*path), problem).toStdString());
 }
 
 void CMainFrame::serialDebug() {

@@ -32,6 +32,7 @@ class CDlgIEEE754FloatTrans;
 class CDlgMemoryDisplay;
 class CDlgModbusView;
 class DeviceScanWindow;
+class LoopCheckWindow;
 class CDlgSerialDebug2;
 class CDlgPacketASCIITranslate;
 class LinkTracePane;
@@ -151,6 +152,8 @@ private:
     void modbusView();
     void findDevices();
     void importInstruments();
+    void loopCheck();
+    void commissioningReport();
 
     Session& session_;
     QSettings& settings_;
@@ -186,6 +189,7 @@ private:
     QPointer<CDlgGatewayBackups> backupsWindow_;
     QPointer<CDlgModbusView> modbusView_;
     QPointer<DeviceScanWindow> deviceScan_;
+    QPointer<LoopCheckWindow> loopCheck_;
 };
 
 } // namespace korvan::gui

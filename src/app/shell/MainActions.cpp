@@ -84,6 +84,9 @@ MainActions createMainActions(QObject* parent) {
     a.serialDebug =
         makeAction(parent, {"Serial Debugging Assistant(&J)", "Ctrl+J", "debug", "Debug", "Debug"});
     a.modbusView = makeAction(parent, {"Modbus View(&V)", "", "", "", ""});
+    a.commissioningReport = makeAction(parent, {"Commissioning Report…", "", "", "", ""});
+    a.loopCheck = makeAction(parent, {"Loop Check(&L)", "", "", "",
+                                      "Compare each value the PLC reads with what its device reports"});
     a.packedAscii = makeAction(parent, {"Packed ASCII Conversion(&I)", "Ctrl+I", "", "", ""});
     a.ieee754 = makeAction(parent, {"IEEE 754 Conversion(&F)", "Ctrl+F", "", "", ""});
 
@@ -93,13 +96,13 @@ MainActions createMainActions(QObject* parent) {
 }
 
 ControlledActions MainActions::controlled() const {
-    return {addNode,       deleteNode,    copyNode,       pasteNode,   addCommand,
-            deleteCommand, serialSetting, ethernetConfig, upload,      download,
-            selectMode,    showMemory,    diagnose,       serialDebug, modbusView};
+    return {addNode,       deleteNode,     copyNode,   pasteNode, addCommand, deleteCommand,
+            serialSetting, ethernetConfig, upload,     download,  selectMode, showMemory,
+            diagnose,      serialDebug,    modbusView, loopCheck};
 }
 
 QList<QAction*> MainActions::fileMenu() const {
-    return {newProject, open, save, saveAs, importInstruments};
+    return {newProject, open, save, saveAs, importInstruments, commissioningReport};
 }
 
 QList<QAction*> MainActions::editMenu() const {
@@ -110,7 +113,7 @@ QList<QAction*> MainActions::toolMenu() const {
     return {serialSetting,  ethernetConfig, upload,      download,           verify,
             gatewayBackups, findDevices,    autoMapping, autoMappingAligned, conflictDetect,
             exportExcel,    selectMode,     showMemory,  diagnose,           serialDebug,
-            modbusView,     packedAscii,    ieee754};
+            modbusView,     loopCheck,      packedAscii, ieee754};
 }
 
 QList<QAction*> MainActions::helpMenu() const {

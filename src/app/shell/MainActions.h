@@ -48,6 +48,8 @@ struct MainActions {
     QAction* diagnose = nullptr;
     QAction* serialDebug = nullptr;
     QAction* modbusView = nullptr;
+    QAction* loopCheck = nullptr;
+    QAction* commissioningReport = nullptr;
     QAction* packedAscii = nullptr;
     QAction* ieee754 = nullptr;
 

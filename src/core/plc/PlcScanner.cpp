@@ -92,6 +92,26 @@ PlcScanOutcome PlcScanner::scan(os::ModbusClient& client, Clock::time_point now)
     return outcome;
 }
 
+PlcReading PlcScanner::quality(std::size_t index) const {
+    const RegisterMapValue& value = map_.values.at(index);
+    PlcReading reading;
+    reading.quality = PlcQuality::Read;
+    for (int r = value.firstRegister; r < value.firstRegister + value.registerCount; ++r) {
+        if (r < 0 || r >= RegisterCount) {
+            reading.quality = PlcQuality::NotRead;
+            continue;
+        }
+        const RegisterState& state = registers_[static_cast<std::size_t>(r)];
+        if (severity(state.quality) > severity(reading.quality)) {
+            reading.quality = state.quality;
+            reading.exceptionCode = state.exceptionCode;
+        }
+    }
+    if (value.registerCount <= 0)
+        reading.quality = PlcQuality::NotRead;
+    return reading;
+}
+
 PlcReading PlcScanner::reading(std::size_t index, CodeTexts* codes, Clock::time_point now) const {
     const RegisterMapValue& value = map_.values.at(index);
     PlcReading reading;

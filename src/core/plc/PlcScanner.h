@@ -52,6 +52,8 @@ public:
 
     [[nodiscard]] PlcReading reading(std::size_t index, CodeTexts* codes,
                                      Clock::time_point now = Clock::now()) const;
+    // How the value's registers were got, without decoding it (`decoded` and `age` stay empty).
+    [[nodiscard]] PlcReading quality(std::size_t index) const;
 
     [[nodiscard]] const RegisterMap& map() const { return map_; }
     [[nodiscard]] const std::vector<RegisterSpan>& plan() const { return plan_; }

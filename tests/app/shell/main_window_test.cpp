@@ -80,7 +80,7 @@ private Q_SLOTS:
         test::WindowFixture fixture(GatewayModel::Vela3hTcp);
         CMainFrame& window = *fixture.window;
         QCOMPARE(entries(menuTitled(window, QStringLiteral("File(&F)"))),
-                 (QStringList{"New(&N)\tCtrl+N", "Open(&O)\tCtrl+O", "Save(&S)\tCtrl+S", "Save As(&A)", "-",
+                 (QStringList{"New(&N)\tCtrl+N", "Open(&O)\tCtrl+O", "Save(&S)\tCtrl+S", "Save As(&A)", "Commissioning Report…", "-",
                               "Recent Files", "-", "Exit(&X)"}));
         QCOMPARE(
             entries(menuTitled(window, QStringLiteral("Edit(&E)"))),
@@ -94,7 +94,7 @@ private Q_SLOTS:
                          "Auto Mapping (&register aligned)", "Conflict Detect(&T)\tCtrl+T",
                          "Export Excel(&E)\tCtrl+E", "Select Mode(&S)", "Show Memory Data(&G)\tCtrl+G",
                          "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J", "Modbus View(&V)",
-                         "Packed ASCII Conversion(&I)\tCtrl+I", "IEEE 754 Conversion(&F)\tCtrl+F"}));
+                         "Loop Check(&L)", "Packed ASCII Conversion(&I)\tCtrl+I", "IEEE 754 Conversion(&F)\tCtrl+F"}));
         QCOMPARE(entries(menuTitled(window, QStringLiteral("View(&V)"))),
                  (QStringList{"Tool Box(&T)", "Tree(&L)", "Annotation(&I)", "Register Map(&R)",
                               "Link Trace(&K)"}));

@@ -169,6 +169,7 @@ TEST_F(PlcScannerTest, ReadsThePlanAndDecodesAWrittenSendValueWithItsAgeAndQuali
     PlcScanner scanner(buildRegisterMap(product));
     const std::size_t damping = indexOf(scanner, RegisterMapValue::Memory::Send, 3001);
     EXPECT_EQ(scanner.reading(damping, nullptr).quality, PlcQuality::NotRead);
+    EXPECT_EQ(scanner.quality(damping).quality, PlcQuality::NotRead);
     EXPECT_FALSE(scanner.reading(damping, nullptr).age);
 
     // The byte before the value shares its first register: it must survive the write.
@@ -190,8 +191,10 @@ TEST_F(PlcScannerTest, ReadsThePlanAndDecodesAWrittenSendValueWithItsAgeAndQuali
     ASSERT_TRUE(reading.age);
     EXPECT_EQ(reading.age->count(), 250);
     EXPECT_EQ(scanner.memory()[3000], 0xAB);
-    for (std::size_t i = 0; i < scanner.map().values.size(); ++i)
+    for (std::size_t i = 0; i < scanner.map().values.size(); ++i) {
         EXPECT_EQ(scanner.reading(i, nullptr).quality, PlcQuality::Read) << scanner.map().values[i].field;
+        EXPECT_EQ(scanner.quality(i).quality, PlcQuality::Read) << scanner.map().values[i].field;
+    }
 }
 
 // A silent gateway costs one time-out per scan; a closed port fails at once. The values keep
@@ -212,6 +215,7 @@ TEST_F(PlcScannerTest, ASilentOrMissingGatewayGivesTheQualityOfEveryValue) {
         EXPECT_EQ(silent.last.status, os::ModbusStatus::Timeout) << silent.last.text;
         const PlcReading reading = scanner.reading(0, nullptr, later);
         EXPECT_EQ(reading.quality, PlcQuality::Timeout);
+        EXPECT_EQ(scanner.quality(0).quality, PlcQuality::Timeout);
         ASSERT_TRUE(reading.age) << "the value read before is kept";
         EXPECT_GE(reading.age->count(), 5000);
         EXPECT_EQ(qualityText(reading.quality, 0), "time-out");
@@ -220,6 +224,7 @@ TEST_F(PlcScannerTest, ASilentOrMissingGatewayGivesTheQualityOfEveryValue) {
     const PlcScanOutcome missing = scanner.scan(client);
     EXPECT_EQ(missing.last.status, os::ModbusStatus::LinkFailed) << missing.last.text;
     EXPECT_EQ(scanner.reading(0, nullptr).quality, PlcQuality::LinkFailed);
+    EXPECT_EQ(scanner.quality(0).quality, PlcQuality::LinkFailed);
 }
 
 } // namespace
