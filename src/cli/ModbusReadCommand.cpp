@@ -12,6 +12,9 @@
 #include "model/CProductTarn.h"
 #include "plc/PlcScanner.h"
 #include "plc/PlcTrend.h"
+#include "link/GatewayLink.h"
+#include "session/GatewayTarget.h"
+#include "session/LiveMapCheck.h"
 
 #include <charconv>
 #include <condition_variable>
@@ -79,7 +82,8 @@ std::unique_ptr<os::ModbusClient> clientFor(const Invocation& invocation, const 
 } // namespace
 
 int runModbusRead(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {"--count", "--interval"}, {"--csv"});
+    const CommandArguments arguments(context.invocation.arguments, {"--count", "--interval"},
+                                     {"--csv", "--trust-project"});
     arguments.expectPositional(1, "FILE");
     const int count = countOption(arguments, "--count", 1, 1);
     const int intervalMs = countOption(arguments, "--interval", 1000, 0);
@@ -100,7 +104,22 @@ int runModbusRead(CliContext& context) {
     CodeTableLibraries libraries(context.prompt);
     CodeTexts* codes = libraries.bind() == BindOutcome::Bound ? &libraries : nullptr;
 
-    PlcScanner scanner(buildRegisterMap(product));
+    // The registers are decoded with the map of what the gateway holds: its configuration is
+    // read first, as verify reads it, unless the engineer vouches for the project.
+    GatewayMapCheck check;
+    check.result = GatewayMapCheck::Result::Same;
+    if (!arguments.flag("--trust-project")) {
+        // On Ethernet the configuration answers on the Modbus port; a Vela-3H-RTU's Modbus
+        // line is not its configuration port.
+        std::unique_ptr<GatewayLink> configuration;
+        if (context.invocation.gateway)
+            configuration = makeLink(targetFromOptions(product.gatewayModel(), context.invocation));
+        const StopOnSignals stop;
+        check = checkGatewayMap(product, configuration.get(), OperationContext(stop.token()));
+        if (const std::string warning = check.warning(); !warning.empty())
+            context.note(warning);
+    }
+    PlcScanner scanner(buildRegisterMap(check.decodingProduct(product)));
     if (scanner.plan().empty()) {
         context.note("'" + path + "' maps no register: nothing to read");
         return ExitFailure;
