@@ -64,6 +64,7 @@ MainActions createMainActions(QObject* parent) {
     a.verify =
         makeAction(parent, {"Verify", "", "", "", "Compare the gateway's configuration with the project"});
     a.gatewayBackups = makeAction(parent, {"Gateway Backups…", "", "", "", ""});
+    a.changeGateway = makeAction(parent, {"Change Gateway…", "", "", "", "Choose the gateway the operations talk to"});
     a.autoMapping =
         makeAction(parent, {"Auto Mapping(&M)", "Ctrl+M", "automap", "AutoMap", "Calculate Mapping Address"});
     a.autoMappingAligned = makeAction(parent, {"Auto Mapping (&register aligned)", "", "", "", ""});
@@ -88,7 +89,7 @@ MainActions createMainActions(QObject* parent) {
 ControlledActions MainActions::controlled() const {
     return {addNode,        deleteNode, copyNode, pasteNode,  addCommand, deleteCommand, serialSetting,
             ethernetConfig, upload,     download, selectMode, showMemory, diagnose,      serialDebug,
-            modbusView};
+            modbusView,     verify,     gatewayBackups, changeGateway, undo,          redo};
 }
 
 QList<QAction*> MainActions::fileMenu() const {
@@ -101,7 +102,7 @@ QList<QAction*> MainActions::editMenu() const {
 
 QList<QAction*> MainActions::toolMenu() const {
     return {serialSetting, ethernetConfig,     upload,         download,    verify,     gatewayBackups,
-            autoMapping,   autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
+            changeGateway, autoMapping,   autoMappingAligned, conflictDetect, exportExcel, selectMode, showMemory,
             diagnose,      serialDebug,        modbusView,     packedAscii, ieee754};
 }
 

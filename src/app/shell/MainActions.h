@@ -35,6 +35,7 @@ struct MainActions {
     QAction* download = nullptr;
     QAction* verify = nullptr;
     QAction* gatewayBackups = nullptr;
+    QAction* changeGateway = nullptr;
     QAction* autoMapping = nullptr;
     QAction* autoMappingAligned = nullptr;
     QAction* conflictDetect = nullptr;

@@ -1,5 +1,7 @@
 #include "session/ActionTable.h"
 
+#include "app/AppState.h"
+
 namespace korvan {
 
 OfferedActions offeredActions(const ActionSituation& situation) {
@@ -30,6 +32,15 @@ OfferedActions offeredActions(const ActionSituation& situation) {
     offered.undo = idle && situation.canUndo;
     offered.redo = idle && situation.canRedo;
     return offered;
+}
+
+void showOfferedIn(const OfferedActions& offered, AppState& state) {
+    state.canSelectMode = offered.selectMode;
+    state.canDownload = offered.download;
+    state.canUpload = offered.upload;
+    state.canShowMemory = offered.showMemory;
+    state.canDiagnose = offered.diagnose;
+    state.canSerialDebug = offered.serialDebug;
 }
 
 std::string describe(const OfferedActions& offered) {

@@ -7,6 +7,8 @@
 
 namespace korvan {
 
+struct AppState;
+
 // The live windows that hold the gateway's configuration link while they are open (the
 // Modbus View reads the Modbus side and holds nothing of it, but it is listed so that the
 // table says so).
@@ -79,6 +81,10 @@ struct OfferedActions {
 // Nothing else is remembered: when a window closes or an operation ends, what its mode
 // offers is offered again.
 [[nodiscard]] OfferedActions offeredActions(const ActionSituation& situation);
+
+// The application state's enable flags show what the table offers, so that whatever reads
+// them agrees with the actions.
+void showOfferedIn(const OfferedActions& offered, AppState& state);
 
 // One line per action, "download on" / "download off", for a test's messages.
 [[nodiscard]] std::string describe(const OfferedActions& offered);
