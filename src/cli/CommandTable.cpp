@@ -124,8 +124,9 @@ constexpr std::array commands{
                  "  --backup BACKUP  first upload the gateway's configuration into the project\n"
                  "               file BACKUP (replaced only once it is whole); when that fails,\n"
                  "               nothing is downloaded and the exit status is the link's\n"
-                 "  --verify     afterwards read the configuration back and compare it with\n"
-                 "               FILE, as 'verify' does: exits 21 when the gateway differs\n"
+                 "  --verify     once every frame is sent, and before the remote reset question,\n"
+                 "               read the configuration back and compare it with FILE, as\n"
+                 "               'verify' does: exits 21 when the gateway differs\n"
                  "The project's network settings replace the gateway's: check them with\n"
                  "'korvanctl show FILE' first.\n",
                  runDownload},
@@ -218,7 +219,8 @@ constexpr std::array commands{
                  "answers at its address, 24 when the gateway could not be given its configuration\n"
                  "back (the backup's path is printed), 1 when the scan ended early.\n",
                  runScan},
-    CommandEntry{"modbus-read", CommandGroup::Gateway, "FILE LINK [--count N] [--interval MS] [--csv]",
+    CommandEntry{"modbus-read", CommandGroup::Gateway,
+                 "FILE LINK [--count N] [--interval MS] [--csv] [--trust-project]",
                  "read the registers a PLC reads, decoded through the register map",
                  "Reads the Modbus registers the project maps (as 'korvanctl map FILE' lists them)\n"
                  "as a PLC does, with function code 3 in the fewest requests (at most 125\n"
@@ -233,6 +235,13 @@ constexpr std::array commands{
                  "  --interval MS           time between scans, default 1000\n"
                  "  --csv                   CSV rows with a time stamp instead of the tables (a cell\n"
                  "                          that would start a formula gets a leading apostrophe)\n"
+                 "  --trust-project         decode with FILE's map without reading the gateway's\n"
+                 "                          configuration first\n"
+                 "First the gateway's configuration is read, as 'verify' reads it: when it is not\n"
+                 "FILE's, the values are decoded with the gateway's map and standard error says so\n"
+                 "(\"The gateway holds another configuration: N differences ...\"). Over --serial\n"
+                 "the Modbus line is not the configuration port: the map cannot be checked, and\n"
+                 "standard error says that once.\n"
                  "Each answer is waited for at most 1000 ms; after a time-out the rest of the scan\n"
                  "is not tried. Exits 22 when a read timed out or the connection failed, 23 when\n"
                  "the gateway answered with a Modbus exception (and nothing timed out). The model is\n"

@@ -7,7 +7,6 @@
 #include "StopOnSignals.h"
 #include "WatchedLink.h"
 #include "app/AppState.h"
-#include "app/GatewayVerify.h"
 #include "app/StartSequence.h"
 #include "app/TransferRun.h"
 #include "base/Decimal.h"
@@ -21,6 +20,7 @@
 #include "os/FileSystem.h"
 #include "os/Pause.h"
 #include "projectfile/ProjectFile.h"
+#include "session/GatewayOperation.h"
 #include "tools/DiagnoseExchange.h"
 
 #include <memory>
@@ -162,29 +162,6 @@ void noteLinkFailure(const CliContext& context, const WatchedLink& link) {
 
 namespace {
 
-// Uploads the gateway's configuration into a project file before a download overwrites it.
-// The file is replaced only once it is whole. The exit status: 0, else the link's result
-// code (or 1 when the file cannot be written), after which nothing is downloaded.
-int backUpGateway(const CliContext& context, WatchedLink& link, GatewayModel model, const std::string& path) {
-    const VerifyOutcome backup = [&] {
-        const StopOnSignals stop;
-        return uploadGateway(model, link, context.prompt, OperationContext(stop.token()));
-    }();
-    if (!backup.uploaded()) {
-        if (backup.upload.end == TransferEnd::Failed || backup.upload.end == TransferEnd::Cancelled)
-            noteLinkFailure(context, link);
-        context.note("the gateway's configuration could not be backed up: nothing was downloaded");
-        return exitStatusOf(backup.upload);
-    }
-    if (const SaveResult saved = saveToFile(*backup.gateway, path); !saved.ok) {
-        context.prompt.message(saved.message);
-        context.note("the backup could not be written: nothing was downloaded");
-        return ExitFailure;
-    }
-    context.note("the gateway's configuration was backed up to '" + path + "'");
-    return ExitOk;
-}
-
 enum class DownloadKind { Project, Restore };
 
 int downloadFile(CliContext& context, const CommandArguments& arguments, DownloadKind kind) {
@@ -198,27 +175,47 @@ int downloadFile(CliContext& context, const CommandArguments& arguments, Downloa
     if (!openProjectFile(context, state, product, path))
         return ExitBadProject;
     requireFittingLink(context, state.model, path);
-    if (const auto backup = arguments.value("--backup"))
-        if (const int status = backUpGateway(context, *link, state.model, *backup); status != ExitOk)
-            return status;
     TransferPrompt prompt(context.prompt, arguments.flag("--yes"), arguments.flag("--reset"));
     if (const auto change = addressChangeOnDownload(product, link->peerAddress()))
         prompt.setAddressNotice(addressChangeNotice(*change));
-    const TransferOutcome outcome = [&] {
+    // The desktop program's operation: the backup first, the verify before the remote reset
+    // question, through the same entry point.
+    OperationRequest request;
+    request.operation = kind == DownloadKind::Restore ? GatewayOperation::Restore : GatewayOperation::Download;
+    request.product = &product;
+    request.download.verify = arguments.flag("--verify");
+    if (const auto backup = arguments.value("--backup")) {
+        request.download.backUp = true;
+        request.download.backupFile = *backup;
+    }
+    request.backedUp = [&](const std::string& written) {
+        context.note("the gateway's configuration was backed up to '" + written + "'");
+    };
+    const OperationOutcome outcome = [&] {
         const StopOnSignals stop;
-        return korvan::runDownload(product, *link, prompt, OperationContext(stop.token()));
+        return runOperation(*link, prompt, request, OperationContext(stop.token()));
     }();
-    if (outcome.mappingConflict)
+    if (outcome.backupFailed) {
+        if (outcome.end.end == TransferEnd::Failed && succeeded(outcome.end.code)) {
+            context.note("the backup could not be written: nothing was downloaded");
+            return ExitFailure;
+        }
+        if (outcome.end.end == TransferEnd::Failed || outcome.end.end == TransferEnd::Cancelled)
+            noteLinkFailure(context, *link);
+        context.note("the gateway's configuration could not be backed up: nothing was downloaded");
+        return exitStatusOf(outcome.end);
+    }
+    if (outcome.end.mappingConflict)
         noteMappingOverlaps(context, product);
-    if (outcome.end == TransferEnd::Failed || outcome.end == TransferEnd::Cancelled)
+    if (outcome.end.end == TransferEnd::Failed || outcome.end.end == TransferEnd::Cancelled)
         noteLinkFailure(context, *link);
-    noteDownloadEnd(context, prompt, arguments.flag("--reset"), outcome, product, path);
-    if (outcome.end != TransferEnd::Done)
-        return exitStatusOf(outcome);
+    noteDownloadEnd(context, prompt, arguments.flag("--reset"), outcome.end, product, path);
+    if (outcome.end.end != TransferEnd::Done)
+        return exitStatusOf(outcome.end);
     if (kind == DownloadKind::Restore)
         context.note("the gateway's configuration was restored from '" + path + "'");
-    if (arguments.flag("--verify"))
-        return verifyAndReport(context, product, *link, path);
+    if (request.download.verify)
+        return reportVerify(context, outcome, *link, path);
     return ExitOk;
 }
 
@@ -245,9 +242,12 @@ int runUpload(CliContext& context) {
     AppState state;
     CProductTarn product;
     startProduct(state, product, model);
+    OperationRequest request;
+    request.operation = GatewayOperation::Upload;
+    request.product = &product;
     const TransferOutcome outcome = [&] {
         const StopOnSignals stop;
-        return korvan::runUpload(product, state, *link, context.prompt, OperationContext(stop.token()));
+        return runOperation(*link, context.prompt, request, OperationContext(stop.token())).end;
     }();
     if (outcome.end != TransferEnd::Done) {
         if (outcome.end == TransferEnd::Failed || outcome.end == TransferEnd::Cancelled)
@@ -321,7 +321,10 @@ int runDiagnose(CliContext& context) {
     startProduct(state, product, model);
     // As the Diagnose window, which opens after every upload attempt that was not cancelled:
     // the status is read even when the upload failed, and the exit status then tells that.
-    const TransferOutcome uploaded = korvan::runUpload(product, state, *link, context.prompt);
+    OperationRequest request;
+    request.operation = GatewayOperation::DiagnoseUpload;
+    request.product = &product;
+    const TransferOutcome uploaded = runOperation(*link, context.prompt, request).end;
     if (uploaded.end == TransferEnd::Cancelled || uploaded.end == TransferEnd::Refused ||
         uploaded.end == TransferEnd::Stopped) {
         noteLinkFailure(context, *link);

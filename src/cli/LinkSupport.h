@@ -8,6 +8,7 @@
 namespace korvan {
 class CProductTarn;
 struct TransferOutcome;
+struct OperationOutcome;
 } // namespace korvan
 
 namespace korvan::cli {
@@ -32,7 +33,10 @@ void noteLinkFailure(const CliContext& context, const WatchedLink& link);
 // standard output (where, the project's value and the gateway's, separated by tabs) and a
 // line of summary; 0 when the gateway holds the project, 21 when it differs, the link's
 // result code when its configuration could not be read.
-[[nodiscard]] int verifyAndReport(const CliContext& context, const CProductTarn& project, WatchedLink& link,
+[[nodiscard]] int verifyAndReport(const CliContext& context, CProductTarn& project, WatchedLink& link,
                                   const std::string& path);
+// The same report for a verify that ran already (a download's, before its reset question).
+[[nodiscard]] int reportVerify(const CliContext& context, const OperationOutcome& outcome, const WatchedLink& link,
+                               const std::string& path);
 
 } // namespace korvan::cli

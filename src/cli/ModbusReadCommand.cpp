@@ -13,6 +13,9 @@
 #include "model/CProductTarn.h"
 #include "plc/PlcScanner.h"
 #include "plc/PlcTrend.h"
+#include "link/GatewayLink.h"
+#include "session/GatewayTarget.h"
+#include "session/LiveMapCheck.h"
 
 #include <charconv>
 #include <condition_variable>
@@ -81,7 +84,8 @@ std::unique_ptr<os::ModbusClient> clientFor(const Invocation& invocation, const 
 } // namespace
 
 int runModbusRead(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {"--count", "--interval"}, {"--csv"});
+    const CommandArguments arguments(context.invocation.arguments, {"--count", "--interval"},
+                                     {"--csv", "--trust-project"});
     arguments.expectPositional(1, "FILE");
     const int count = countOption(arguments, "--count", 1, 1);
     const int intervalMs = countOption(arguments, "--interval", 1000, 0);
@@ -102,7 +106,22 @@ int runModbusRead(CliContext& context) {
     CodeTableLibraries libraries(context.prompt);
     CodeTexts* codes = libraries.bind() == BindOutcome::Bound ? &libraries : nullptr;
 
-    RegisterMap map = buildRegisterMap(product);
+    // The registers are decoded with the map of what the gateway holds: its configuration is
+    // read first, as verify reads it, unless the engineer vouches for the project.
+    GatewayMapCheck check;
+    check.result = GatewayMapCheck::Result::Same;
+    if (!arguments.flag("--trust-project")) {
+        // On Ethernet the configuration answers on the Modbus port; a Vela-3H-RTU's Modbus
+        // line is not its configuration port.
+        std::unique_ptr<GatewayLink> configuration;
+        if (context.invocation.gateway)
+            configuration = makeLink(targetFromOptions(product.gatewayModel(), context.invocation));
+        const StopOnSignals stop;
+        check = checkGatewayMap(product, configuration.get(), OperationContext(stop.token()));
+        if (const std::string warning = check.warning(); !warning.empty())
+            context.note(warning);
+    }
+    RegisterMap map = buildRegisterMap(check.decodingProduct(product));
     // What the map leaves out is not read: the numbers the gateway cannot hold are named.
     for (const std::size_t warning : map.leftOut)
         context.err << "korvanctl: warning: " << map.warnings[warning] << '\n';

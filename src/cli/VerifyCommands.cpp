@@ -17,6 +17,7 @@
 #include "link/ProductComparison.h"
 #include "model/CProductTarn.h"
 #include "os/FileSystem.h"
+#include "session/GatewayOperation.h"
 
 #include <memory>
 #include <ostream>
@@ -131,17 +132,25 @@ int verifyPlant(const CliContext& context, const std::string& path, int jobs) {
 
 } // namespace
 
-int verifyAndReport(const CliContext& context, const CProductTarn& project, WatchedLink& link,
+int verifyAndReport(const CliContext& context, CProductTarn& project, WatchedLink& link,
                     const std::string& path) {
-    const VerifyOutcome outcome = [&] {
+    OperationRequest request;
+    request.operation = GatewayOperation::Verify;
+    request.product = &project; // only read: the project is compared, never changed
+    const OperationOutcome outcome = [&] {
         const StopOnSignals stop;
-        return verifyGateway(project, link, context.prompt, OperationContext(stop.token()));
+        return runOperation(link, context.prompt, request, OperationContext(stop.token()));
     }();
-    if (!outcome.uploaded()) {
-        if (outcome.upload.end == TransferEnd::Failed || outcome.upload.end == TransferEnd::Cancelled)
+    return reportVerify(context, outcome, link, path);
+}
+
+int reportVerify(const CliContext& context, const OperationOutcome& outcome, const WatchedLink& link,
+                 const std::string& path) {
+    if (!outcome.verified) {
+        if (outcome.verifyRead.end == TransferEnd::Failed || outcome.verifyRead.end == TransferEnd::Cancelled)
             noteLinkFailure(context, link);
         context.note("the gateway's configuration could not be read to verify it");
-        return exitStatusOf(outcome.upload);
+        return exitStatusOf(outcome.verifyRead);
     }
     printDifferences(context, outcome.differences);
     if (outcome.differences.empty()) {

@@ -45,7 +45,8 @@ bool contains(const std::string& text, const std::string& part) {
 TEST(CliModbusRead, PrintsOneTableOfTheDecodedValuesPerScan) {
     SimProcess sim({"--model", "vela-3h-tcp"});
     ASSERT_TRUE(sim.ready());
-    const auto read = runKorvanctl(join({"modbus-read", tcpTemplate}, sim.tcpLink()));
+    // The simulator holds a configuration of its own: the template's map is vouched for.
+    const auto read = runKorvanctl(join({"modbus-read", tcpTemplate, "--trust-project"}, sim.tcpLink()));
     ASSERT_EQ(read.exitStatus, 0) << read.err;
     EXPECT_EQ(read.err, "");
     const auto lines = linesOf(read.out);
@@ -66,7 +67,8 @@ TEST(CliModbusRead, WritesCsvRowsWithTheTimeOfEachScan) {
     SimProcess sim({"--model", "vela-3h-tcp"});
     ASSERT_TRUE(sim.ready());
     const auto read = runKorvanctl(
-        join({"modbus-read", tcpTemplate, "--csv", "--count", "3", "--interval", "20"}, sim.tcpLink()));
+        join({"modbus-read", tcpTemplate, "--csv", "--count", "3", "--interval", "20", "--trust-project"},
+             sim.tcpLink()));
     ASSERT_EQ(read.exitStatus, 0) << read.err;
     const auto lines = linesOf(read.out);
     ASSERT_EQ(lines.size(), 1u + 3u * 9u) << read.out;
@@ -212,6 +214,50 @@ TEST(CliModbusRead, ShowsTheDevicesValuesDecodedForEveryModel) {
                                      << out;
         EXPECT_FALSE(contains(out, ",time-out")) << out;
     }
+}
+
+// The registers are decoded with the map of what the gateway holds: a project it does not hold
+// gets the warning on standard error and the gateway's map; one it holds gets neither.
+TEST(CliModbusRead, DecodesWithTheGatewaysConfigurationAndSaysSo) {
+    test::TempDir dir;
+    const std::string held = valueProject(dir, GatewayModel::Vela3hTcp);
+    ASSERT_FALSE(held.empty());
+    SimProcess sim({"--model", "vela-3h-tcp"});
+    ASSERT_TRUE(sim.ready());
+    ASSERT_EQ(runKorvanctl(join({"download", held, "--no-reset"}, sim.tcpLink())).exitStatus, 0);
+
+    const auto same = runKorvanctl(join({"modbus-read", held}, sim.tcpLink()));
+    EXPECT_EQ(same.exitStatus, 0) << same.err;
+    EXPECT_EQ(same.err, "");
+
+    // The template maps command 3 only; the gateway holds commands 1 and 13 besides.
+    const auto other = runKorvanctl(join({"modbus-read", tcpTemplate}, sim.tcpLink()));
+    EXPECT_EQ(other.exitStatus, 0) << other.err;
+    EXPECT_TRUE(std::regex_search(other.err,
+                                  std::regex("^korvanctl: The gateway holds another configuration: [0-9]+ "
+                                             "differences? — values are decoded with the gateway's\n$")))
+        << other.err;
+    EXPECT_TRUE(contains(other.out, "Channel1 N0 C13 Tag ")) << other.out;
+
+    const auto trusted = runKorvanctl(join({"modbus-read", tcpTemplate, "--trust-project"}, sim.tcpLink()));
+    EXPECT_EQ(trusted.err, "");
+    EXPECT_FALSE(contains(trusted.out, "Channel1 N0 C13 Tag ")) << trusted.out;
+}
+
+// A Vela-3H-RTU's Modbus line is not its configuration port: the map cannot be checked, and
+// korvanctl says so once, however many scans follow.
+TEST(CliModbusRead, SaysOnceThatTheSerialModelsMapCouldNotBeChecked) {
+    test::TempDir dir;
+    const std::string project = valueProject(dir, GatewayModel::Vela3hRtu);
+    ASSERT_FALSE(project.empty());
+    SimProcess sim({"--model", "vela-3h-rtu", "--pty"});
+    ASSERT_TRUE(sim.ready());
+    const auto read = runKorvanctl(
+        {"modbus-read", project, "--serial", sim.value("modbus-pty"), "--count", "2", "--interval", "10"});
+    const std::string warning = "korvanctl: The map could not be checked: the gateway's configuration cannot "
+                                "be read over this link — values are decoded with the project's\n";
+    EXPECT_EQ(read.err.find(warning), 0u) << read.err;
+    EXPECT_EQ(read.err.find(warning, 1), std::string::npos) << read.err;
 }
 
 } // namespace

@@ -2,8 +2,7 @@
 
 #include "app/GatewayBackups.h"
 #include "gateway/CDlgSetSrialPort.h"
-#include "link/SerialGatewayLink.h"
-#include "link/TcpGatewayLink.h"
+#include "link/GatewayLink.h"
 #include "model/GatewayModel.h"
 #include "shell/Session.h"
 
@@ -56,18 +55,37 @@ CDlgupdown::Choosers CDlgupdown::defaultChoosers() {
 }
 
 std::unique_ptr<GatewayLink> CDlgupdown::makeLink(Session& session) {
-    if (session.state.linkKind == LinkKind::Ethernet) {
-        LinkSettings settings = session.link;
-        settings.host = session.state.gatewayIp;
-        return std::make_unique<TcpGatewayLink>(settings);
-    }
-    return std::make_unique<SerialGatewayLink>(session.state.serialPortName);
+    return korvan::makeLink(session.gateway());
 }
 
 CDlgupdown::CDlgupdown(Session& session, TransferDirection direction, QWidget* parent)
     : QDialog(parent), session_(session), direction_(direction), backupFolder_(defaultBackupFolder()),
       product_(&session.product), linkFactory_(&CDlgupdown::makeLink) {
+    switch (direction) {
+    case TransferDirection::Download:
+        operation_ = GatewayOperation::Download;
+        break;
+    case TransferDirection::Upload:
+        operation_ = GatewayOperation::Upload;
+        break;
+    case TransferDirection::Verify:
+        operation_ = GatewayOperation::Verify;
+        break;
+    }
     build();
+}
+
+void CDlgupdown::setUploadTarget(CProductTarn& product, GatewayOperation operation) {
+    product_ = &product;
+    operation_ = operation;
+}
+
+void CDlgupdown::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (startWhenShown_ && !running() && !outcome_) {
+        startWhenShown_ = false;
+        QMetaObject::invokeMethod(this, &CDlgupdown::accept, Qt::QueuedConnection);
+    }
 }
 
 QString CDlgupdown::defaultBackupFolder() {
@@ -89,6 +107,7 @@ void CDlgupdown::rememberChecksIn(QSettings* settings) {
 
 void CDlgupdown::setRestore(CProductTarn& backup, const QString& path) {
     product_ = &backup;
+    operation_ = GatewayOperation::Restore;
     restoreSource_ = path;
     setWindowTitle(QStringLiteral("Restore"));
     setAccessibleName(windowTitle());
@@ -166,10 +185,9 @@ bool CDlgupdown::prepare(const Choosers& choosers) {
         if (!choosers.serialPort || !choosers.serialPort(session_, owner))
             return false;
     } else {
+        // The debug tools' flags are the action table's: a transfer leaves them as its mode
+        // has them.
         state.linkKind = LinkKind::Ethernet;
-        state.canDiagnose = false;
-        state.canShowMemory = false;
-        state.canSerialDebug = false;
         linkList_->hide();
         hint_->setText(hintText());
         hint_->setMinimumWidth(360);
@@ -211,7 +229,7 @@ void CDlgupdown::accept() {
     if (!link)
         return;
     if (worker_ == nullptr) {
-        worker_ = new TransferWorker(*product_, session_.prompt(), this);
+        worker_ = new TransferWorker(session_.prompt(), this);
         connect(worker_, &TransferWorker::progress, this, &CDlgupdown::showProgress);
         connect(worker_, &TransferWorker::finished, this, &CDlgupdown::transferFinished);
     }
@@ -221,15 +239,18 @@ void CDlgupdown::accept() {
     progress_->setRange(0, 1);
     progress_->setValue(0);
     progress_->setTextVisible(false);
-    const bool ethernet = session_.state.linkKind == LinkKind::Ethernet;
+    const bool ethernet = link->isEthernet();
     if (!downloading(direction_) && ethernet && isTcpModel(session_.state.model))
         hint_->setText(QStringLiteral("Configuration information uploading ..."));
     Q_EMIT transferStarting();
     guarded_ = {};
-    if (downloading(direction_))
-        worker_->startDownload(std::move(link), session_.state, downloadOptions());
-    else
-        worker_->start(direction_, std::move(link), session_.state);
+    OperationRequest request;
+    request.operation = operation_;
+    request.product = product_;
+    request.download = downloadOptions();
+    request.announceUpload = operation_ == GatewayOperation::Upload;
+    session_.activity.operationStarted(operation_);
+    worker_->start(std::move(link), std::move(request));
 }
 
 GuardedDownloadOptions CDlgupdown::downloadOptions() const {
@@ -239,10 +260,7 @@ GuardedDownloadOptions CDlgupdown::downloadOptions() const {
     options.backUp = backUpBox_->isChecked();
     options.verify = verifyBox_->isChecked();
     options.backupFolder = backupFolder_.toStdString();
-    const AppState& state = session_.state;
-    options.gatewayKey = state.linkKind == LinkKind::Ethernet
-                             ? ethernetGatewayKey(state.gatewayIp, session_.link.configurationPort)
-                             : serialGatewayKey(state.serialPortName);
+    options.gatewayKey = session_.gateway().backupKey();
     return options;
 }
 
@@ -267,10 +285,11 @@ void CDlgupdown::showProgress(int done, int total) {
 }
 
 void CDlgupdown::transferFinished() {
-    outcome_ = worker_->outcome();
-    guarded_ = worker_->guarded();
+    guarded_ = worker_->outcome();
+    outcome_ = guarded_.end;
+    session_.activity.operationEnded();
     setButtonsEnabled(true);
-    if (outcome_->end == TransferEnd::Done && direction_ == TransferDirection::Upload)
+    if (outcome_->end == TransferEnd::Done && operation_ == GatewayOperation::Upload)
         session_.state.projectDirty = true;
     if (outcome_->end == TransferEnd::Done && !restoreSource_.isEmpty())
         session_.prompt().message("The gateway's configuration was restored from " +

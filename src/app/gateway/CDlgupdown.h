@@ -74,7 +74,12 @@ public:
     // two boxes, and it says so after a success.
     void setRestore(CProductTarn& backup, const QString& path);
     // After a download with a backup or verify, or a verify: what they found.
-    [[nodiscard]] const GuardedDownloadOutcome& guarded() const { return guarded_; }
+    [[nodiscard]] const OperationOutcome& guarded() const { return guarded_; }
+    // Upload and Verify need no choice once the gateway is known: the dialog starts at once
+    // when shown and is only the progress of the operation.
+    void startWhenShown() { startWhenShown_ = true; }
+    // An upload into a product other than the session's (Diagnose's own).
+    void setUploadTarget(CProductTarn& product, GatewayOperation operation);
 
     // The link the transfer uses, made from the application state; replaceable so that a
     // measurement can look at the exchanges.
@@ -92,6 +97,9 @@ Q_SIGNALS:
 public Q_SLOTS:
     void accept() override;
     void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();
@@ -115,7 +123,9 @@ private:
     QString backupFolder_;
     CProductTarn* product_;
     QString restoreSource_;
-    GuardedDownloadOutcome guarded_;
+    OperationOutcome guarded_;
+    GatewayOperation operation_ = GatewayOperation::Download;
+    bool startWhenShown_ = false;
     TransferWorker* worker_ = nullptr;
     LinkFactory linkFactory_;
     std::optional<TransferOutcome> outcome_;

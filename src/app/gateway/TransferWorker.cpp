@@ -5,8 +5,8 @@
 
 namespace korvan::gui {
 
-TransferWorker::TransferWorker(CProductTarn& product, Prompt& prompt, QObject* parent)
-    : QObject(parent), product_(product), courier_(Courier::of(this)), prompt_(prompt, this) {}
+TransferWorker::TransferWorker(Prompt& prompt, QObject* parent)
+    : QObject(parent), courier_(Courier::of(this)), prompt_(prompt, this) {}
 
 TransferWorker::~TransferWorker() {
     // Nobody is left to answer: the worker's questions get Cancel, its messages are dropped.
@@ -19,26 +19,12 @@ TransferWorker::~TransferWorker() {
         link_->close();
 }
 
-void TransferWorker::start(TransferDirection direction, std::unique_ptr<GatewayLink> link,
-                           const AppState& state) {
-    begin(direction, std::move(link), state, {});
-}
-
-void TransferWorker::startDownload(std::unique_ptr<GatewayLink> link, const AppState& state,
-                                   GuardedDownloadOptions options) {
-    begin(TransferDirection::Download, std::move(link), state, std::move(options));
-}
-
-void TransferWorker::begin(TransferDirection direction, std::unique_ptr<GatewayLink> link,
-                           const AppState& state, GuardedDownloadOptions options) {
+void TransferWorker::start(std::unique_ptr<GatewayLink> link, OperationRequest request) {
     if (thread_.joinable() || !link)
         return;
-    direction_ = direction;
     link_ = std::move(link);
-    state_ = state;
-    options_ = std::move(options);
+    request_ = std::move(request);
     outcome_ = {};
-    guarded_ = {};
     done_ = 0;
     total_ = 0;
     thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
@@ -63,37 +49,13 @@ void TransferWorker::tellProgress(int done, int total) {
 void TransferWorker::run(std::stop_token stop) {
     const OperationContext context(std::move(stop),
                                    [this](int done, int total) { tellProgress(done, total); });
-    GuardedDownloadOutcome guarded;
-    TransferOutcome outcome;
-    switch (direction_) {
-    case TransferDirection::Download:
-        if (options_.backUp || options_.verify) {
-            guarded = runGuardedDownload(product_, *link_, prompt_, options_, context);
-            outcome = guarded.download;
-        } else {
-            outcome = runDownload(product_, *link_, prompt_, context);
-        }
-        break;
-    case TransferDirection::Upload:
-        outcome = runUpload(product_, state_, *link_, prompt_, context);
-        break;
-    case TransferDirection::Verify: {
-        VerifyOutcome verify = verifyGateway(product_, *link_, prompt_, context);
-        outcome = verify.upload;
-        guarded.verified = verify.uploaded();
-        guarded.verifyUpload = verify.upload;
-        guarded.differences = std::move(verify.differences);
-        break;
-    }
-    }
-    link_->close();
+    auto outcome = std::make_shared<OperationOutcome>(runOperation(*link_, prompt_, request_, context));
     // The end is told after the last progress report, on the user-interface thread, where the
     // thread is joined: it has nothing left to do but return.
-    courier_->post([this, outcome, guarded] {
+    courier_->post([this, outcome] {
         if (thread_.joinable())
             thread_.join();
-        outcome_ = outcome;
-        guarded_ = guarded;
+        outcome_ = std::move(*outcome);
         Q_EMIT finished();
     });
 }

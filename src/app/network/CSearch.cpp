@@ -110,6 +110,8 @@ CSearch::CSearch(Session& session, std::optional<SearchSettings> settings, QWidg
     connect(cancel_, &QPushButton::clicked, this, &CSearch::reject);
     signIn_->setEnabled(false);
     refresh_->setEnabled(false);
+    // Enter anywhere in the window signs in once a row is chosen.
+    signIn_->setDefault(true);
 }
 
 CSearch::~CSearch() {
@@ -197,8 +199,15 @@ void CSearch::clickRow(const QModelIndex& index) {
 }
 
 void CSearch::signIn() {
-    if (search_.signIn(session_.state.model, session_.prompt()))
-        accept();
+    if (!search_.signIn(session_.state.model, session_.prompt()))
+        return;
+    const QModelIndex current = list_->currentIndex();
+    const std::vector<CEquipment> shown = search_.shownRecords();
+    std::optional<CEquipment> found;
+    if (current.isValid() && current.row() < static_cast<int>(shown.size()))
+        found = shown[static_cast<std::size_t>(current.row())];
+    session_.signIn(std::move(found));
+    accept();
 }
 
 void CSearch::showState() {
@@ -236,6 +245,14 @@ void CSearch::showRecords() {
             marked = true;
         }
         records_->appendRow(row);
+    }
+    // A single answer is the gateway meant: it is selected, and Enter signs in.
+    if (records_->rowCount() == 1 && !querying()) {
+        const QModelIndex only = records_->index(0, 0);
+        list_->setCurrentIndex(only);
+        list_->selectRow(0);
+        clickRow(only);
+        list_->setFocus(Qt::OtherFocusReason);
     }
     // The sign takes room from the address: the column widens rather than cut it.
     if (marked) {

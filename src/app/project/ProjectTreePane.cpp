@@ -1,6 +1,7 @@
 #include "project/ProjectTreePane.h"
 
 #include "model/CHartbus.h"
+#include "model/COrlaCommand.h"
 #include "model/COrlaNode.h"
 #include "model/ProjectTreeItem.h"
 #include "project/ProjectTreeModel.h"
@@ -216,6 +217,29 @@ void ProjectTreePane::showTag(const std::optional<TreeTag>& tag) {
     session_.tree.clearSelection();
     Q_EMIT selectionCleared();
     Q_EMIT flagsChanged();
+}
+
+bool ProjectTreePane::showDifference(const DifferenceTarget& target) {
+    std::optional<TreeTag> tag;
+    if (target.networkSide)
+        tag = TreeTag{TreeItemKind::NetworkBus, &session_.product.networkBus(), nullptr, nullptr, nullptr};
+    for (CHartbus* channel : session_.product.channels()) {
+        if (channel != target.channel)
+            continue;
+        tag = TreeTag{TreeItemKind::Channel, nullptr, channel, nullptr, nullptr};
+        for (COrlaNode* node : channel->currentNodes()) {
+            if (node != target.node)
+                continue;
+            tag = TreeTag{TreeItemKind::Node, nullptr, channel, node, nullptr};
+            for (COrlaCommand* command : node->commands())
+                if (command == target.command)
+                    tag = TreeTag{TreeItemKind::Command, nullptr, channel, node, command};
+        }
+    }
+    if (!tag)
+        return false;
+    showTag(tag);
+    return true;
 }
 
 void ProjectTreePane::addNode() {

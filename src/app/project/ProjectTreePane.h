@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProjectTreeEditor.h"
+#include "link/ProductComparison.h"
 #include "model/TreeTag.h"
 
 #include <QWidget>
@@ -45,6 +46,9 @@ public:
     // After an undo or redo: the tree is built again and the item selected (or, when it is
     // no longer in the tree, the node or channel it sat under); the grid then shows it.
     void showTag(const std::optional<TreeTag>& tag);
+    // A verify's difference: the deepest of its objects that the open project still holds
+    // (the project may have been replaced since). False when it holds none of them.
+    bool showDifference(const DifferenceTarget& target);
 
     [[nodiscard]] QTreeView* treeView() const;
     [[nodiscard]] ProjectTreeModel* model() const;

@@ -37,8 +37,25 @@ void ActionController::refresh() {
     enable(actions_.diagnose, offered.diagnose);
     enable(actions_.serialDebug, offered.serialDebug);
     enable(actions_.modbusView, offered.modbusView);
-    // The loop check reads the registers as the Modbus View does, and the devices beside them.
-    enable(actions_.loopCheck, offered.modbusView);
+    if (offered_) {
+        const OfferedActions table = offered_();
+        enable(actions_.serialSetting, table.serialSetting);
+        enable(actions_.ethernetConfig, table.ethernetConfig);
+        enable(actions_.upload, table.upload);
+        enable(actions_.download, table.download);
+        enable(actions_.selectMode, table.selectMode);
+        enable(actions_.showMemory, table.showMemory);
+        enable(actions_.diagnose, table.diagnose);
+        enable(actions_.serialDebug, table.serialDebug);
+        enable(actions_.modbusView, table.modbusView);
+        enable(actions_.verify, table.verify);
+        enable(actions_.gatewayBackups, table.gatewayBackups);
+        enable(actions_.changeGateway, table.changeGateway);
+        enable(actions_.undo, table.undo);
+        enable(actions_.redo, table.redo);
+        // The loop check reads the registers as the Modbus View does, and the devices beside them.
+        enable(actions_.loopCheck, table.modbusView);
+    }
     Q_EMIT refreshed();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "session/ActionTable.h"
+
 #include <QObject>
+#include <functional>
 
 class QAction;
 
@@ -31,6 +34,11 @@ struct ControlledActions {
     QAction* serialDebug = nullptr;
     QAction* modbusView = nullptr;
     QAction* loopCheck = nullptr;
+    QAction* verify = nullptr;
+    QAction* gatewayBackups = nullptr;
+    QAction* changeGateway = nullptr;
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
 };
 
 // Applies the application state's flags, the model's rules and the tree's enable flags
@@ -41,6 +49,10 @@ class ActionController : public QObject {
 public:
     ActionController(const ControlledActions& actions, const AppState& state, const TreeEnableFlags& tree,
                      QObject* parent = nullptr);
+
+    // The core's action table for the session's activity: once given, it decides every
+    // gateway, mode and history action (the tree's six keep the tree's flags).
+    void setOffered(std::function<OfferedActions()> offered) { offered_ = std::move(offered); }
 
 public Q_SLOTS:
     void refresh();
@@ -53,6 +65,7 @@ private:
     ControlledActions actions_;
     const AppState& state_;
     const TreeEnableFlags& tree_;
+    std::function<OfferedActions()> offered_;
 };
 
 } // namespace korvan::gui

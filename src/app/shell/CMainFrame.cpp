@@ -1,15 +1,13 @@
 #include "shell/CMainFrame.h"
 
 #include "app/AppState.h"
-#include "app/CommandAvailability.h"
-#include "app/EnableFlags.h"
 #include "app/ProjectDocument.h"
-#include "app/ProjectLoad.h"
 #include "export/SpreadsheetExport.h"
 #include "gateway/CDlgGatewayBackups.h"
 #include "gateway/CDlgSetSrialPort.h"
 #include "gateway/CDlgVerifyResult.h"
 #include "gateway/CommissioningReportFile.h"
+#include "gateway/GatewayController.h"
 #include "gateway/LinkTracePane.h"
 #include "help/HelpAndAbout.h"
 #include "help/HelpKey.h"
@@ -24,9 +22,9 @@
 #include "model/COrlaCommand.h"
 #include "model/COrlaNode.h"
 #include "network/CEthernetConfig.h"
-#include "network/CSearch.h"
 #include "os/ExchangeRecorder.h"
 #include "os/FileSystem.h"
+#include "project/InfoPane.h"
 #include "project/ParameterGridView.h"
 #include "project/ProjectTreePane.h"
 #include "shell/ActionController.h"
@@ -43,6 +41,7 @@
 #include "tools/CDlgSerialDebug2.h"
 #include "tools/DeviceScanWindow.h"
 #include "tools/LoopCheckWindow.h"
+#include "tools/LiveToolWindows.h"
 #include "tools/dlgSet.h"
 
 #include <QAction>
@@ -51,10 +50,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -92,17 +93,24 @@ QDockWidget* makeDock(const QString& name, QWidget* content, QWidget* parent) {
 } // namespace
 
 CMainFrame::CMainFrame(Session& session, QSettings& settings, QWidget* parent)
-    : QMainWindow(parent), session_(session), settings_(settings),
-      backupFolder_(CDlgupdown::defaultBackupFolder()), actions_(createMainActions(this)) {
+    : QMainWindow(parent), session_(session), settings_(settings), actions_(createMainActions(this)) {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(QString::fromUtf8(ProjectDocument::StartCaption));
     setWindowIcon(pictureIcon(QStringLiteral(":/icons/korvan.svg")));
     setMinimumSize(MinimumWidth, MinimumHeight);
-    setStatusBar(nullptr);
 
     projects_ = new ProjectController(session, settings, this);
+    gateway_ = new GatewayController(session, settings, *projects_, this);
     controller_ =
         new ActionController(actions_.controlled(), session.state, session.tree.enableFlags(), this);
+    controller_->setOffered([this] {
+        const OfferedActions offered = gateway_->offered();
+        showOfferedIn(offered, session_.state);
+        return offered;
+    });
+    liveTools_ = new LiveToolWindows(session, *gateway_, *projects_, this);
+    connect(liveTools_, &LiveToolWindows::flagsChanged, controller_, &ActionController::refresh);
+    connect(liveTools_, &LiveToolWindows::differenceActivated, this, &CMainFrame::showDifference);
 
     buildPanes();
     buildToolBar();
@@ -110,6 +118,7 @@ CMainFrame::CMainFrame(Session& session, QSettings& settings, QWidget* parent)
     connectPanes();
     connectCommands();
     buildToolWindows();
+    buildStatusBar();
     refreshRecentFiles();
     placeOnScreen();
     controller_->refresh();
@@ -117,6 +126,10 @@ CMainFrame::CMainFrame(Session& session, QSettings& settings, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() = default;
+
+QPlainTextEdit* CMainFrame::infoPane() const {
+    return info_;
+}
 
 namespace {
 
@@ -142,10 +155,7 @@ void CMainFrame::buildPanes() {
     setCentralWidget(gridView_);
 
     tabs_ = new QTabWidget(this);
-    info_ = new QPlainTextEdit(tabs_);
-    info_->setReadOnly(true);
-    info_->setFont(timesNewRoman(12));
-    info_->setAccessibleName(QStringLiteral("Info"));
+    info_ = new InfoPane([this] { return session_.tree.selection(); }, tabs_);
     news_ = new NewsPane(session_.state, tabs_);
     news_->setAccessibleName(QStringLiteral("News"));
     tabs_->addTab(info_, QStringLiteral("Info"));
@@ -262,14 +272,14 @@ void CMainFrame::buildMenus() {
 void CMainFrame::connectPanes() {
     connect(treePane_, &ProjectTreePane::itemSelected, gridView_, &ParameterGridView::showItem);
     connect(treePane_, &ProjectTreePane::selectionCleared, gridView_, &ParameterGridView::clear);
-    connect(treePane_, &ProjectTreePane::selectionCleared, this, [this] { setAnnotation(QString()); });
-    connect(treePane_, &ProjectTreePane::itemSelected, this, &CMainFrame::showInfo);
+    connect(treePane_, &ProjectTreePane::selectionCleared, info_, [this] { info_->setAnnotation(QString()); });
+    connect(treePane_, &ProjectTreePane::itemSelected, info_, &InfoPane::refresh);
     connect(treePane_, &ProjectTreePane::flagsChanged, controller_, &ActionController::refresh);
     connect(treePane_, &ProjectTreePane::gridRequested, gridView_, &ParameterGridView::focusFirstRow);
     connect(gridView_, &ParameterGridView::treeRequested, treePane_,
             [this] { treePane_->treeView()->setFocus(Qt::OtherFocusReason); });
 
-    connect(gridView_, &ParameterGridView::annotationChanged, this, &CMainFrame::setAnnotation);
+    connect(gridView_, &ParameterGridView::annotationChanged, info_, &InfoPane::setAnnotation);
     connect(gridView_, &ParameterGridView::cellClicked, this, [this] { tabs_->setCurrentWidget(info_); });
     connect(gridView_, &ParameterGridView::treeRebuildRequested, this, [this] { treePane_->rebuild(true); });
     connect(gridView_, &ParameterGridView::selectedLabelChanged, treePane_,
@@ -280,38 +290,32 @@ void CMainFrame::connectPanes() {
     connect(projects_, &ProjectController::captionChanged, this, &QWidget::setWindowTitle);
     connect(projects_, &ProjectController::recentFilesChanged, this, &CMainFrame::refreshRecentFiles);
     connect(projects_, &ProjectController::flagsChanged, controller_, &ActionController::refresh);
+    connect(projects_, &ProjectController::historyStepping, gridView_, &ParameterGridView::clear);
+    connect(projects_, &ProjectController::historyStepped, treePane_, &ProjectTreePane::showTag);
+
+    connect(gateway_, &GatewayController::flagsChanged, controller_, &ActionController::refresh);
+    connect(gateway_, &GatewayController::holdProjectReaders, this, &CMainFrame::holdProjectReaders);
+    connect(gateway_, &GatewayController::projectReplaced, this, [this] { showProjectReplaced(true); });
+    connect(gateway_, &GatewayController::captionChanged, this, &QWidget::setWindowTitle);
+    connect(gateway_, &GatewayController::differenceActivated, this, &CMainFrame::showDifference);
 
     // Every edit, undo, open, new and upload ends in a refresh of the actions: the register
     // map and the channel's budget follow it.
     connect(controller_, &ActionController::refreshed, registerMap_, &RegisterMapPane::scheduleRebuild);
-    connect(controller_, &ActionController::refreshed, this, &CMainFrame::showInfo);
+    connect(controller_, &ActionController::refreshed, info_, &InfoPane::refresh);
     connect(registerMap_, &RegisterMapPane::commandActivated, this, [this](const TreeTag& tag) {
         treePane_->showTag(tag);
         treeDock_->show();
     });
 }
 
-void CMainFrame::setAnnotation(const QString& text) {
-    annotation_ = text;
-    showInfo();
-}
-
-void CMainFrame::showInfo() {
-    QString text = annotation_;
-    const std::optional<TreeTag>& selection = session_.tree.selection();
-    if (!transferring_ && selection && selection->kind == TreeItemKind::Channel &&
-        selection->channel != nullptr) {
-        QStringList lines;
-        for (const std::string& line : budgetLines(PollBudget::ofChannel(*selection->channel)))
-            lines.push_back(QString::fromStdString(line));
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + lines.join(QLatin1Char('\n'));
-    }
-    if (info_->toPlainText() != text)
-        info_->setPlainText(text);
-}
-
 void CMainFrame::holdProjectReaders(bool held) {
-    transferring_ = held;
+    if (held) {
+        // An upload rebuilds the product: the grid shows none of it meanwhile.
+        gridView_->clear();
+        info_->setAnnotation(QString());
+    }
+    info_->hold(held);
     registerMap_->hold(held);
 }
 
@@ -321,8 +325,8 @@ void CMainFrame::connectCommands() {
     connect(actions_.save, &QAction::triggered, projects_, &ProjectController::save);
     connect(actions_.saveAs, &QAction::triggered, projects_, &ProjectController::saveAs);
     connect(actions_.exit, &QAction::triggered, this, &QWidget::close);
-    connect(actions_.undo, &QAction::triggered, this, &CMainFrame::undo);
-    connect(actions_.redo, &QAction::triggered, this, &CMainFrame::redo);
+    connect(actions_.undo, &QAction::triggered, projects_, &ProjectController::undo);
+    connect(actions_.redo, &QAction::triggered, projects_, &ProjectController::redo);
 
     connect(actions_.addNode, &QAction::triggered, treePane_, &ProjectTreePane::addNode);
     connect(actions_.deleteNode, &QAction::triggered, treePane_, &ProjectTreePane::deleteNode);
@@ -331,10 +335,11 @@ void CMainFrame::connectCommands() {
     connect(actions_.addCommand, &QAction::triggered, treePane_, &ProjectTreePane::addCommand);
     connect(actions_.deleteCommand, &QAction::triggered, treePane_, &ProjectTreePane::deleteCommand);
 
-    connect(actions_.upload, &QAction::triggered, this, &CMainFrame::upload);
-    connect(actions_.download, &QAction::triggered, this, &CMainFrame::download);
-    connect(actions_.verify, &QAction::triggered, this, &CMainFrame::verify);
-    connect(actions_.gatewayBackups, &QAction::triggered, this, &CMainFrame::gatewayBackups);
+    connect(actions_.upload, &QAction::triggered, gateway_, &GatewayController::upload);
+    connect(actions_.download, &QAction::triggered, gateway_, &GatewayController::download);
+    connect(actions_.verify, &QAction::triggered, gateway_, &GatewayController::verify);
+    connect(actions_.gatewayBackups, &QAction::triggered, gateway_, &GatewayController::gatewayBackups);
+    connect(actions_.changeGateway, &QAction::triggered, gateway_, &GatewayController::changeGateway);
     connect(actions_.findDevices, &QAction::triggered, this, &CMainFrame::findDevices);
     connect(actions_.importInstruments, &QAction::triggered, this, &CMainFrame::importInstruments);
     connect(actions_.serialSetting, &QAction::triggered, this, &CMainFrame::serialSetting);
@@ -345,10 +350,10 @@ void CMainFrame::connectCommands() {
     connect(actions_.lengthsFromCatalogue, &QAction::triggered, this, &CMainFrame::lengthsFromCatalogue);
     connect(actions_.exportExcel, &QAction::triggered, this, &CMainFrame::exportExcel);
     connect(actions_.selectMode, &QAction::triggered, this, &CMainFrame::selectMode);
-    connect(actions_.showMemory, &QAction::triggered, this, &CMainFrame::showMemory);
-    connect(actions_.diagnose, &QAction::triggered, this, &CMainFrame::diagnose);
-    connect(actions_.serialDebug, &QAction::triggered, this, &CMainFrame::serialDebug);
-    connect(actions_.modbusView, &QAction::triggered, this, &CMainFrame::modbusView);
+    connect(actions_.showMemory, &QAction::triggered, liveTools_, &LiveToolWindows::showMemory);
+    connect(actions_.diagnose, &QAction::triggered, liveTools_, &LiveToolWindows::diagnose);
+    connect(actions_.serialDebug, &QAction::triggered, liveTools_, &LiveToolWindows::serialDebug);
+    connect(actions_.modbusView, &QAction::triggered, liveTools_, &LiveToolWindows::modbusView);
     connect(actions_.loopCheck, &QAction::triggered, this, &CMainFrame::loopCheck);
     connect(actions_.commissioningReport, &QAction::triggered, this, &CMainFrame::commissioningReport);
     // Ethernet Config and the two converters open the gateway and tool windows, which come
@@ -365,10 +370,6 @@ void CMainFrame::buildToolWindows() {
     connect(actions_.packedAscii, &QAction::triggered, packedAscii_, &ConverterWindow::present);
     connect(actions_.ieee754, &QAction::triggered, floatWindow_, &ConverterWindow::present);
     gridView_->setAdvancedDialog(advancedConfigurationDialog(this));
-    // Diagnose and the command I/O data window it shows, created once and hidden.
-    commandData_ = new CDlgCommandIOData(session_.prompt(), this);
-    diagnose_ = new CDlgDiagnose(session_, commandData_, this);
-    connect(diagnose_, &CDlgDiagnose::closed, controller_, &ActionController::refresh);
     connect(actions_.ethernetConfig, &QAction::triggered, this, &CMainFrame::ethernetConfig);
 }
 
@@ -393,7 +394,7 @@ void CMainFrame::refreshRecentFiles() {
 
 void CMainFrame::showProjectReplaced(bool reselect) {
     gridView_->clear();
-    setAnnotation(QString());
+    info_->setAnnotation(QString());
     treePane_->resetSelection();
     treePane_->rebuild(reselect);
     controller_->refresh();
@@ -419,30 +420,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     Q_EMIT closed();
 }
 
-void CMainFrame::undo() {
-    gridView_->clear();
-    if (session_.document.history().undo())
-        showHistoryStep();
-    controller_->refresh();
-}
-
-void CMainFrame::redo() {
-    gridView_->clear();
-    if (session_.document.history().redo())
-        showHistoryStep();
-    controller_->refresh();
-}
-
-void CMainFrame::showHistoryStep() {
-    treePane_->showTag(session_.document.history().focus());
-}
-
 void CMainFrame::refreshHistoryActions() {
-    const ProjectHistory& history = session_.document.history();
-    actions_.undo->setText(QString::fromStdString(history.undoText()));
-    actions_.redo->setText(QString::fromStdString(history.redoText()));
-    actions_.undo->setEnabled(history.canUndo());
-    actions_.redo->setEnabled(history.canRedo());
+    projects_->showHistoryIn(actions_.undo, actions_.redo);
     const std::optional<TreeTag>& selection = session_.tree.selection();
     actions_.lengthsFromCatalogue->setEnabled(selection && (selection->kind == TreeItemKind::Command ||
                                                             selection->kind == TreeItemKind::Node ||
@@ -500,131 +479,33 @@ void CMainFrame::exportExcel() {
     (void)exportSpreadsheet(session_.product, session_.prompt());
 }
 
-void CMainFrame::upload() {
-    // An upload replaces the project: unsaved changes are offered for saving first, and
-    // Cancel leaves everything as it was.
-    if (!session_.document.mayReplaceProject())
-        return;
-    enable_flags::uploadStarted(session_.state);
-    controller_->refresh();
-    runTransfer(true);
-}
-
-void CMainFrame::download() {
-    runTransfer(false);
-    enable_flags::downloadDialogClosed(session_.state);
-    controller_->refresh();
-}
-
 void CMainFrame::serialSetting() {
     CDlgSetSrialPort dialog(session_.state, this);
-    dialog.exec();
+    // The port chosen here is the gateway's from now on.
+    if (dialog.exec() == QDialog::Accepted) {
+        session_.signIn();
+        showGateway();
+    }
     controller_->refresh();
 }
 
-CDlgupdown::Choosers CMainFrame::transferChoosers() const {
-    CDlgupdown::Choosers choosers = CDlgupdown::defaultChoosers();
-    // The TCP models' gateway is the one signed in to in the search window; its Cancel
-    // closes the transfer dialog before it shows.
-    choosers.gateway = [](Session& session, QWidget* parent) {
-        return runGatewaySearch(session, parent).has_value();
-    };
-    return choosers;
-}
-
-bool CMainFrame::runTransfer(bool upload) {
-    CDlgupdown dialog(session_, upload ? TransferDirection::Upload : TransferDirection::Download, this);
-    if (upload) {
-        // The worker rebuilds the product: the grid shows none of it meanwhile.
-        connect(&dialog, &CDlgupdown::transferStarting, this, [this] {
-            gridView_->clear();
-            setAnnotation(QString());
-        });
-    }
-    holdProjectReaders(true);
-    dialog.rememberChecksIn(&settings_);
-    dialog.setBackupFolder(backupFolder_);
-    if (dialog.prepare(transferChoosers()))
-        dialog.exec();
-    holdProjectReaders(false);
-    controller_->refresh();
-    if (!dialog.outcome())
-        return false;
-    const TransferEnd end = dialog.outcome()->end;
-    const bool attempted = end == TransferEnd::Done || end == TransferEnd::Failed;
-    if (!upload) {
-        if (end == TransferEnd::Done && dialog.guarded().verified)
-            showVerifyResult(dialog.guarded().differences,
-                             QString::fromStdString(dialog.guarded().backupPath));
-        return attempted;
-    }
-    // An upload that got as far as the channels has replaced their contents, even when it
-    // failed later: the tree shows what the product now holds.
-    if (end == TransferEnd::Done)
-        // The project now holds the gateway's configuration, not the file's: a save asks for
-        // a name instead of writing over the file that was open.
-        session_.document.uploadReplacedProject();
-    if (end == TransferEnd::Done || end == TransferEnd::Failed || end == TransferEnd::Stopped)
-        showProjectReplaced(true);
-    if (end == TransferEnd::Done)
-        setWindowTitle(QString::fromUtf8(ProjectDocument::StartCaption));
-    return attempted;
-}
-
-void CMainFrame::verify() {
-    CDlgupdown dialog(session_, TransferDirection::Verify, this);
-    if (dialog.prepare(transferChoosers()))
-        dialog.exec();
-    controller_->refresh();
-    if (dialog.outcome() && dialog.outcome()->end == TransferEnd::Done)
-        showVerifyResult(dialog.guarded().differences, {});
-}
-
-void CMainFrame::showVerifyResult(const std::vector<ProductDifference>& differences, const QString& backup) {
-    auto* window = new CDlgVerifyResult(differences, !backup.isEmpty(), this);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &CDlgVerifyResult::differenceActivated, this, &CMainFrame::selectDifference);
-    connect(window, &CDlgVerifyResult::restoreRequested, this, [this, backup] { restoreBackup(backup); });
-    verifyResult_ = window;
-    window->show();
-}
-
-void CMainFrame::selectDifference(const DifferenceTarget& target) {
-    // The target names objects of the open project; the tree is asked for the same ones, found
-    // again in the product in case the project was replaced since.
-    std::optional<TreeTag> tag;
-    if (target.networkSide)
-        tag = TreeTag{TreeItemKind::NetworkBus, &session_.product.networkBus(), nullptr, nullptr, nullptr};
-    for (CHartbus* channel : session_.product.channels()) {
-        if (channel != target.channel)
-            continue;
-        tag = TreeTag{TreeItemKind::Channel, nullptr, channel, nullptr, nullptr};
-        for (COrlaNode* node : channel->currentNodes()) {
-            if (node != target.node)
-                continue;
-            tag = TreeTag{TreeItemKind::Node, nullptr, channel, node, nullptr};
-            for (COrlaCommand* command : node->commands())
-                if (command == target.command)
-                    tag = TreeTag{TreeItemKind::Command, nullptr, channel, node, command};
-        }
-    }
-    if (!tag)
+void CMainFrame::showDifference(const DifferenceTarget& target) {
+    if (!treePane_->showDifference(target))
         return;
-    treePane_->showTag(tag);
     raise();
     activateWindow();
 }
 
-void CMainFrame::gatewayBackups() {
-    CDlgGatewayBackups dialog(backupFolder_, this);
-    connect(&dialog, &CDlgGatewayBackups::openRequested, this, [this, &dialog](const QString& path) {
-        if (projects_->openPath(path.toStdString()))
-            dialog.accept();
-    });
-    connect(&dialog, &CDlgGatewayBackups::restoreRequested, this,
-            [this](const QString& path) { restoreBackup(path); });
-    backupsWindow_ = &dialog;
-    dialog.exec();
+void CMainFrame::buildStatusBar() {
+    gatewayLabel_ = new QLabel(this);
+    gatewayLabel_->setObjectName(QStringLiteral("gatewayLabel"));
+    gatewayLabel_->setTextFormat(Qt::RichText);
+    gatewayLabel_->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    gatewayLabel_->setOpenExternalLinks(false);
+    connect(gatewayLabel_, &QLabel::linkActivated, gateway_, [this] { (void)gateway_->changeGateway(); });
+    statusBar()->addPermanentWidget(gatewayLabel_);
+    connect(gateway_, &GatewayController::gatewayChanged, this, &CMainFrame::showGateway);
+    showGateway();
 }
 
 DeviceScanWindow* CMainFrame::deviceScanWindow() const {
@@ -634,7 +515,7 @@ DeviceScanWindow* CMainFrame::deviceScanWindow() const {
 void CMainFrame::findDevices() {
     if (!deviceScan_) {
         deviceScan_ = new DeviceScanWindow(session_, this);
-        deviceScan_->setBackupFolder(backupFolder_.toStdString());
+        deviceScan_->setBackupFolder(backupFolder().toStdString());
         connect(deviceScan_, &DeviceScanWindow::projectChanged, this, [this] {
             treePane_->selectFirstItem();
             controller_->refresh();
@@ -668,100 +549,52 @@ bool CMainFrame::importInstrumentList(const std::string& path) {
     return added;
 }
 
-void CMainFrame::restoreBackup(const QString& path) {
-    if (path.isEmpty())
-        return;
-    // The backup is read into a product of its own: the open project stays as it is.
-    AppState state = session_.state;
-    CProductTarn backup;
-    backup.build(session_.state.model);
-    const LoadResult loaded = loadProject(backup, state, session_.prompt(), path.toStdString());
-    if (!loaded.ok()) {
-        if (!loaded.message.empty())
-            session_.prompt().message(loaded.message);
-        return;
-    }
-    CDlgupdown dialog(session_, TransferDirection::Download, this);
-    dialog.setRestore(backup, path);
-    if (dialog.prepare(transferChoosers()))
-        dialog.exec();
-    controller_->refresh();
+void CMainFrame::showGateway() {
+    const QString gateway = gateway_->gatewayText();
+    gatewayLabel_->setText(QStringLiteral("Gateway: %1 &nbsp; <a href=\"change\">Change Gateway…</a>")
+                               .arg(gateway.toHtmlEscaped()));
+    gatewayLabel_->setAccessibleName(QStringLiteral("Gateway: ") + gateway);
+    gatewayLabel_->setToolTip(QStringLiteral("The gateway every operation talks to"));
+}
+
+QString CMainFrame::gatewayText() const {
+    return gateway_->gatewayText();
 }
 
 CDlgVerifyResult* CMainFrame::verifyResultWindow() const {
-    return verifyResult_;
+    return gateway_->verifyResultWindow();
 }
 
 CDlgGatewayBackups* CMainFrame::backupsWindow() const {
-    return backupsWindow_;
+    return gateway_->backupsWindow();
 }
 
 CDlgMemoryDisplay* CMainFrame::memoryDisplay() const {
-    return memoryDisplay_;
+    return liveTools_->memoryDisplay();
 }
 
 CDlgSerialDebug2* CMainFrame::serialDebugWindow() const {
-    return serialDebug_;
+    return liveTools_->serialDebugWindow();
 }
 
-void CMainFrame::showMemory() {
-    if (!enable_flags::openMemoryDisplay(session_.state)) {
-        controller_->refresh();
-        return;
-    }
-    controller_->refresh();
-    if (memoryDisplay_ && memoryDisplay_->isVisible()) {
-        memoryDisplay_->present();
-        return;
-    }
-    // Each opening gets a fresh window; a closed one goes once its last exchange has ended.
-    auto* window = new CDlgMemoryDisplay(session_, this);
-    memoryDisplay_ = window;
-    connect(window, &CDlgMemoryDisplay::closed, this, [this, window] {
-        controller_->refresh();
-        window->deleteWhenIdle();
-    });
-    if (!window->start(transferChoosers()))
-        window->deleteLater();
-    controller_->refresh();
+CDlgDiagnose* CMainFrame::diagnoseWindow() const {
+    return liveTools_->diagnoseWindow();
 }
 
-void CMainFrame::diagnose() {
-    // An open Diagnose holds the link: it is brought to the front, not opened twice.
-    if (diagnose_->isVisible()) {
-        diagnose_->raise();
-        diagnose_->activateWindow();
-        return;
-    }
-    // Diagnose starts with an upload, which replaces the project.
-    if (!session_.document.mayReplaceProject())
-        return;
-    const bool open = enable_flags::openDiagnose(session_.state);
-    controller_->refresh();
-    // The upload gives the commands the keys the gateway knows them by; Diagnose opens
-    // after every attempt, successful or not, and not when it was cancelled.
-    if (!open || !runTransfer(true))
-        return;
-    enable_flags::diagnoseUploadEnded(session_.state);
-    controller_->refresh();
-    diagnose_->start();
+CDlgCommandIOData* CMainFrame::commandDataWindow() const {
+    return liveTools_->commandDataWindow();
 }
 
 CDlgModbusView* CMainFrame::modbusViewWindow() const {
-    return modbusView_;
+    return liveTools_->modbusViewWindow();
 }
 
-void CMainFrame::modbusView() {
-    if (!commandAvailability(session_.state, {}).modbusView)
-        return;
-    // One window for the run: it keeps its address, interval and trend between openings.
-    if (!modbusView_)
-        modbusView_ = new CDlgModbusView(session_, this);
-    modbusView_->present();
+void CMainFrame::setBackupFolder(const QString& folder) {
+    gateway_->setBackupFolder(folder);
 }
 
 void CMainFrame::loopCheck() {
-    if (!commandAvailability(session_.state, {}).modbusView)
+    if (!actions_.loopCheck->isEnabled())
         return;
     if (!loopCheck_) {
         loopCheck_ = new LoopCheckWindow(session_, this);
@@ -791,25 +624,8 @@ void CMainFrame::commissioningReport() {
             QStringLiteral("%1: %2").arg(QString::fromStdString(*path), problem).toStdString());
 }
 
-void CMainFrame::serialDebug() {
-    if (!enable_flags::openSerialDebug(session_.state)) {
-        controller_->refresh();
-        return;
-    }
-    controller_->refresh();
-    if (serialDebug_ && serialDebug_->isVisible()) {
-        serialDebug_->present();
-        return;
-    }
-    auto* window = new CDlgSerialDebug2(session_, this);
-    serialDebug_ = window;
-    connect(window, &CDlgSerialDebug2::closed, this, [this, window] {
-        controller_->refresh();
-        window->deleteWhenIdle();
-    });
-    if (!window->start(transferChoosers().serialPort))
-        window->deleteLater();
-    controller_->refresh();
+const QString& CMainFrame::backupFolder() const {
+    return gateway_->backupFolder();
 }
 
 } // namespace korvan::gui

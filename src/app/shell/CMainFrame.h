@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gateway/CDlgupdown.h"
 #include "link/ProductComparison.h"
 #include "shell/MainActions.h"
 
@@ -11,6 +10,7 @@
 #include <string>
 
 class QDockWidget;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QSettings;
@@ -35,7 +35,10 @@ class DeviceScanWindow;
 class LoopCheckWindow;
 class CDlgSerialDebug2;
 class CDlgPacketASCIITranslate;
+class GatewayController;
+class InfoPane;
 class LinkTracePane;
+class LiveToolWindows;
 class NewsPane;
 class ParameterGridView;
 class ProjectController;
@@ -60,7 +63,12 @@ public:
     [[nodiscard]] ActionController& actionController() const { return *controller_; }
     [[nodiscard]] ProjectTreePane* treePane() const { return treePane_; }
     [[nodiscard]] ParameterGridView* gridView() const { return gridView_; }
-    [[nodiscard]] QPlainTextEdit* infoPane() const { return info_; }
+    [[nodiscard]] QPlainTextEdit* infoPane() const;
+    [[nodiscard]] GatewayController& gatewayController() const { return *gateway_; }
+    [[nodiscard]] LiveToolWindows& liveTools() const { return *liveTools_; }
+    // The status bar's gateway: "Vela-3H-TCP 10.1.2.3", or "not signed in".
+    [[nodiscard]] QLabel* gatewayLabel() const { return gatewayLabel_; }
+    [[nodiscard]] QString gatewayText() const;
     [[nodiscard]] NewsPane* newsPane() const { return news_; }
     [[nodiscard]] QTabWidget* bottomTabs() const { return tabs_; }
     [[nodiscard]] QToolBar* toolBar() const { return toolBar_; }
@@ -75,15 +83,15 @@ public:
     [[nodiscard]] QMenu* recentFilesMenu() const { return recentMenu_; }
     [[nodiscard]] CDlgPacketASCIITranslate* packedAsciiWindow() const { return packedAscii_; }
     [[nodiscard]] CDlgIEEE754FloatTrans* floatWindow() const { return floatWindow_; }
-    [[nodiscard]] CDlgDiagnose* diagnoseWindow() const { return diagnose_; }
-    [[nodiscard]] CDlgCommandIOData* commandDataWindow() const { return commandData_; }
+    [[nodiscard]] CDlgDiagnose* diagnoseWindow() const;
+    [[nodiscard]] CDlgCommandIOData* commandDataWindow() const;
     // The open memory display and serial debug assistant, if any.
     [[nodiscard]] CDlgMemoryDisplay* memoryDisplay() const;
     [[nodiscard]] CDlgSerialDebug2* serialDebugWindow() const;
     // Where the download's backups go and Gateway Backups looks (the user's data folder's
     // by default).
-    void setBackupFolder(const QString& folder) { backupFolder_ = folder; }
-    [[nodiscard]] const QString& backupFolder() const { return backupFolder_; }
+    void setBackupFolder(const QString& folder);
+    [[nodiscard]] const QString& backupFolder() const;
     // The last verify's result window and the open Gateway Backups window, if any.
     [[nodiscard]] CDlgVerifyResult* verifyResultWindow() const;
     [[nodiscard]] CDlgGatewayBackups* backupsWindow() const;
@@ -105,13 +113,11 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildPanes();
+    void buildStatusBar();
     void connectPanes();
     void connectCommands();
     void refreshRecentFiles();
     void showProjectReplaced(bool reselect);
-    // The Info pane: the grid's annotation, and under a selected channel its poll budget.
-    void setAnnotation(const QString& text);
-    void showInfo();
     // Whatever reads the project waits while a transfer rewrites it.
     void holdProjectReaders(bool held);
     void placeOnScreen();
@@ -119,12 +125,10 @@ private:
     // Advanced Configuration dialog.
     void buildToolWindows();
     void ethernetConfig();
-
-    // Undo and redo, then the tree, the grid and the selection show the changed item.
-    void undo();
-    void redo();
-    void showHistoryStep();
     void refreshHistoryActions();
+    void showGateway();
+    // A verify's difference, shown in the tree.
+    void showDifference(const DifferenceTarget& target);
 
     void selectMode();
     void autoMapping();
@@ -133,23 +137,7 @@ private:
     void plcLayout();
     void lengthsFromCatalogue();
     void exportExcel();
-    void upload();
-    void download();
     void serialSetting();
-    // True when an upload or download was attempted (it ended done or failed, not cancelled).
-    bool runTransfer(bool upload);
-    [[nodiscard]] CDlgupdown::Choosers transferChoosers() const;
-    void verify();
-    void gatewayBackups();
-    // Downloads a backup file into the gateway (the open project stays as it is).
-    void restoreBackup(const QString& path);
-    // The differences a verify found, or that the gateway holds the project.
-    void showVerifyResult(const std::vector<ProductDifference>& differences, const QString& backup);
-    void selectDifference(const DifferenceTarget& target);
-    void showMemory();
-    void diagnose();
-    void serialDebug();
-    void modbusView();
     void findDevices();
     void importInstruments();
     void loopCheck();
@@ -157,11 +145,10 @@ private:
 
     Session& session_;
     QSettings& settings_;
-    QString backupFolder_;
     MainActions actions_;
     ProjectTreePane* treePane_ = nullptr;
     ParameterGridView* gridView_ = nullptr;
-    QPlainTextEdit* info_ = nullptr;
+    InfoPane* info_ = nullptr;
     NewsPane* news_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QToolBar* toolBar_ = nullptr;
@@ -169,25 +156,19 @@ private:
     QDockWidget* bottomDock_ = nullptr;
     RegisterMapPane* registerMap_ = nullptr;
     QDockWidget* registerMapDock_ = nullptr;
-    QString annotation_;
-    bool transferring_ = false;
     QDockWidget* traceDock_ = nullptr;
     LinkTracePane* tracePane_ = nullptr;
+    QLabel* gatewayLabel_ = nullptr;
     // Every exchange of the gateway windows goes to the Link Trace while the window lives.
     std::unique_ptr<os::RecorderAttachment> traceAttachment_;
     QMenu* recentMenu_ = nullptr;
     QList<QMenu*> menus_;
     ProjectController* projects_ = nullptr;
+    GatewayController* gateway_ = nullptr;
+    LiveToolWindows* liveTools_ = nullptr;
     ActionController* controller_ = nullptr;
     CDlgPacketASCIITranslate* packedAscii_ = nullptr;
     CDlgIEEE754FloatTrans* floatWindow_ = nullptr;
-    CDlgCommandIOData* commandData_ = nullptr;
-    CDlgDiagnose* diagnose_ = nullptr;
-    QPointer<CDlgMemoryDisplay> memoryDisplay_;
-    QPointer<CDlgSerialDebug2> serialDebug_;
-    QPointer<CDlgVerifyResult> verifyResult_;
-    QPointer<CDlgGatewayBackups> backupsWindow_;
-    QPointer<CDlgModbusView> modbusView_;
     QPointer<DeviceScanWindow> deviceScan_;
     QPointer<LoopCheckWindow> loopCheck_;
 };

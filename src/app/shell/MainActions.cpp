@@ -71,6 +71,7 @@ MainActions createMainActions(QObject* parent) {
     a.findDevices =
         makeAction(parent, {"Find Devices…", "", "", "", "Find the HART devices on the channels"});
     a.importInstruments = makeAction(parent, {"Import Instrument List…", "", "", "", ""});
+    a.changeGateway = makeAction(parent, {"Change Gateway…", "", "", "", "Choose the gateway the operations talk to"});
     a.autoMapping =
         makeAction(parent, {"Auto Mapping(&M)", "Ctrl+M", "automap", "AutoMap", "Calculate Mapping Address"});
     a.autoMappingAligned = makeAction(parent, {"Auto Mapping (&register aligned)", "", "", "", ""});
@@ -96,9 +97,9 @@ MainActions createMainActions(QObject* parent) {
 }
 
 ControlledActions MainActions::controlled() const {
-    return {addNode,       deleteNode,     copyNode,   pasteNode, addCommand, deleteCommand,
-            serialSetting, ethernetConfig, upload,     download,  selectMode, showMemory,
-            diagnose,      serialDebug,    modbusView, loopCheck};
+    return {addNode,        deleteNode, copyNode, pasteNode,  addCommand, deleteCommand, serialSetting,
+            ethernetConfig, upload,     download, selectMode, showMemory, diagnose,      serialDebug,
+            modbusView,     verify,     gatewayBackups, changeGateway, undo,          redo, loopCheck};
 }
 
 QList<QAction*> MainActions::fileMenu() const {
@@ -110,10 +111,10 @@ QList<QAction*> MainActions::editMenu() const {
 }
 
 QList<QAction*> MainActions::toolMenu() const {
-    return {serialSetting,  ethernetConfig, upload,      download,           verify,
-            gatewayBackups, findDevices,    autoMapping, autoMappingAligned, conflictDetect,
-            exportExcel,    selectMode,     showMemory,  diagnose,           serialDebug,
-            modbusView,     loopCheck,      packedAscii, ieee754};
+    return {serialSetting, ethernetConfig, upload,      download,           verify,         gatewayBackups,
+            changeGateway, findDevices,    autoMapping, autoMappingAligned, conflictDetect, exportExcel,
+            selectMode,    showMemory,     diagnose,    serialDebug,        modbusView,     loopCheck,
+            packedAscii,   ieee754};
 }
 
 QList<QAction*> MainActions::helpMenu() const {

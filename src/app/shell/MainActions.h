@@ -39,6 +39,7 @@ struct MainActions {
     QAction* gatewayBackups = nullptr;
     QAction* findDevices = nullptr;
     QAction* importInstruments = nullptr;
+    QAction* changeGateway = nullptr;
     QAction* autoMapping = nullptr;
     QAction* autoMappingAligned = nullptr;
     QAction* conflictDetect = nullptr;

@@ -2,12 +2,16 @@
 
 #include "app/StartSequence.h"
 #include "base/Prompt.h"
+#include "model/TreeTag.h"
 #include "os/FileSystem.h"
+#include "projectfile/ProjectFile.h"
 #include "shell/Session.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace korvan::gui {
@@ -95,6 +99,47 @@ bool ProjectController::openPath(const std::string& path) {
         // A project that has gone leaves the list; one that did not fit this model stays for
         // a run with another model.
         forget(path);
+    }
+    afterDocumentChange();
+    return opened;
+}
+
+void ProjectController::undo() {
+    Q_EMIT historyStepping();
+    if (session_.document.history().undo())
+        Q_EMIT historyStepped(session_.document.history().focus());
+    Q_EMIT flagsChanged();
+}
+
+void ProjectController::redo() {
+    Q_EMIT historyStepping();
+    if (session_.document.history().redo())
+        Q_EMIT historyStepped(session_.document.history().focus());
+    Q_EMIT flagsChanged();
+}
+
+void ProjectController::showHistoryIn(QAction* undo, QAction* redo) const {
+    const ProjectHistory& history = session_.document.history();
+    undo->setText(QString::fromStdString(history.undoText()));
+    redo->setText(QString::fromStdString(history.redoText()));
+}
+
+bool ProjectController::takeGatewayConfiguration(const CProductTarn& gateway) {
+    // Through a file of its own, as an open: the usual question before the project is
+    // replaced, and the same reading of what the file holds.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return false;
+    const std::string path = folder.filePath(QStringLiteral("gateway.xml")).toStdString();
+    if (const SaveResult saved = saveToFile(gateway, path); !saved.ok) {
+        session_.prompt().message(saved.message);
+        return false;
+    }
+    const bool opened = session_.document.openProject(path);
+    if (opened) {
+        // The configuration is the gateway's, not the temporary file's.
+        session_.document.uploadReplacedProject();
+        Q_EMIT projectReplaced(true);
     }
     afterDocumentChange();
     return opened;

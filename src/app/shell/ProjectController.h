@@ -8,8 +8,14 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QSettings;
 class QWidget;
+
+namespace korvan {
+class CProductTarn;
+struct TreeTag;
+} // namespace korvan
 
 namespace korvan::gui {
 
@@ -49,6 +55,16 @@ public Q_SLOTS:
     bool saveAs();
     // The main window is about to close: false keeps the program running.
     bool mayClose();
+    // Edit / Undo and Redo: one step of the history, then the tree shows the changed item.
+    void undo();
+    void redo();
+    // The gateway's configuration (Diagnose's "Open as Project") becomes the project, after
+    // the usual save question: untitled, with a history of its own, not saved anywhere yet.
+    bool takeGatewayConfiguration(const CProductTarn& gateway);
+
+public:
+    // The history's entries name the step they would undo or redo.
+    void showHistoryIn(QAction* undo, QAction* redo) const;
 
 Q_SIGNALS:
     // The project was replaced or reloaded: clear the grid and the annotation, reset the
@@ -58,6 +74,10 @@ Q_SIGNALS:
     void recentFilesChanged();
     // The application state's enable flags may have changed.
     void flagsChanged();
+    // Before a history step: nothing may be edited while it rewrites the project.
+    void historyStepping();
+    // After a history step: the item it changed.
+    void historyStepped(const std::optional<korvan::TreeTag>& focus);
 
 private:
     void remember(const std::string& path);

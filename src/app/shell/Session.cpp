@@ -33,6 +33,24 @@ void Session::presetGateway(const GatewayOptions& options) {
     }
     if (options.serialDevice)
         state.serialPortName = *options.serialDevice;
+    if (options.gateway || options.serialDevice)
+        signIn();
+}
+
+GatewayTarget Session::gateway() const {
+    GatewayTarget target;
+    target.model = state.model;
+    target.linkKind = state.model == GatewayModel::Vela3hRtu ? LinkKind::Serial : LinkKind::Ethernet;
+    target.ethernet = link;
+    target.ethernet.host = state.gatewayIp;
+    target.serialDevice = state.serialPortName;
+    target.found = found_;
+    return target;
+}
+
+void Session::signIn(std::optional<CEquipment> found) {
+    signedIn_ = gateway().signedIn();
+    found_ = std::move(found);
 }
 
 } // namespace korvan::gui

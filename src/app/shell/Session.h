@@ -8,6 +8,8 @@
 #include "link/LinkSettings.h"
 #include "model/CProductTarn.h"
 #include "network/GatewaySearch.h"
+#include "session/GatewayTarget.h"
+#include "session/SessionActivity.h"
 #include "support/Courier.h"
 
 #include <optional>
@@ -38,6 +40,14 @@ public:
 
     [[nodiscard]] Prompt& prompt() { return prompt_; }
 
+    // The gateway this session talks to: the model's link (TCP for the TCP models, the serial
+    // line for Vela-3H-RTU) to the address or device the state names.
+    [[nodiscard]] GatewayTarget gateway() const;
+    // A gateway was chosen (the search's Sign In, the serial port dialog, the command line):
+    // later operations use it without asking again.
+    void signIn(std::optional<CEquipment> found = std::nullopt);
+    [[nodiscard]] bool signedIn() const { return signedIn_; }
+
     AppState state;
     CProductTarn product;
     ProjectDocument document;
@@ -48,9 +58,13 @@ public:
     // How the gateway search asks, when not on the management port to the whole local
     // network: the command line's --search-port, or a test's search kept on loopback.
     std::optional<SearchSettings> search;
+    // The live windows open and the operation running: with the mode, they decide the actions.
+    SessionActivity activity;
 
 private:
     Prompt& prompt_;
+    bool signedIn_ = false;
+    std::optional<CEquipment> found_;
     // Runs the sweep a replacing operation left due once the event loop is back, off the
     // operation's path; its pending call goes with it when the session ends.
     Courier sweeper_;

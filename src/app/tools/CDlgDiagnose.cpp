@@ -1,8 +1,9 @@
 #include "tools/CDlgDiagnose.h"
 
 #include "link/LinkMessages.h"
-#include "link/SerialGatewayLink.h"
-#include "link/TcpGatewayLink.h"
+#include "link/GatewayLink.h"
+#include "model/CProductTarn.h"
+#include "session/GatewayTarget.h"
 #include "model/CHartbus.h"
 #include "model/GatewayModel.h"
 #include "shell/Session.h"
@@ -47,12 +48,7 @@ const ProjectTreeItem* itemOf(const QModelIndex& index) {
 // The link follows the model: the tree's selection sets the state's link kind back to
 // serial (the project tree does it after the upload), but a TCP model is reached over TCP.
 std::unique_ptr<GatewayLink> linkForModel(Session& session) {
-    if (isTcpModel(session.state.model)) {
-        LinkSettings settings = session.link;
-        settings.host = session.state.gatewayIp;
-        return std::make_unique<TcpGatewayLink>(settings);
-    }
-    return std::make_unique<SerialGatewayLink>(session.state.serialPortName);
+    return makeLink(session.gateway());
 }
 
 std::string channelNameOf(const TreeTag& tag) {
@@ -136,6 +132,14 @@ void CDlgDiagnose::build() {
     buttons->addWidget(reset_);
     buttons->addWidget(periodic_);
     buttons->addStretch(1);
+    openAsProject_ = new QPushButton(QStringLiteral("Open as Project"), operation_);
+    openAsProject_->setObjectName(QStringLiteral("openAsProject"));
+    openAsProject_->setAccessibleName(openAsProject_->text());
+    openAsProject_->setToolTip(QStringLiteral("Make the gateway's configuration the project of the main window"));
+    openAsProject_->setAutoDefault(false);
+    openAsProject_->hide();
+    connect(openAsProject_, &QPushButton::clicked, this, &CDlgDiagnose::openAsProjectRequested);
+    buttons->addWidget(openAsProject_);
 
     pending_ = new PendingExchange(this);
     pending_->setWorker(&worker_);
@@ -149,6 +153,20 @@ void CDlgDiagnose::build() {
     resize(620, 420);
 }
 
+void CDlgDiagnose::start(std::unique_ptr<CProductTarn> gateway) {
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    gateway_ = std::move(gateway);
+    start();
+}
+
+const CProductTarn& CDlgDiagnose::product() const {
+    return gateway_ ? *gateway_ : session_.product;
+}
+
 void CDlgDiagnose::start() {
     if (isVisible()) {
         raise();
@@ -157,7 +175,7 @@ void CDlgDiagnose::start() {
     }
     if (worker_.busy()) {
         // The exchange of an earlier opening is still ending: open once it has.
-        connect(&worker_, &ExchangeWorker::idle, this, &CDlgDiagnose::start, Qt::SingleShotConnection);
+        connect(&worker_, &ExchangeWorker::idle, this, qOverload<>(&CDlgDiagnose::start), Qt::SingleShotConnection);
         return;
     }
     std::unique_ptr<GatewayLink> link = linkFactory_(session_);
@@ -204,7 +222,8 @@ void CDlgDiagnose::showOpened() {
 void CDlgDiagnose::rebuildTree() {
     const QSignalBlocker quiet(tree_->selectionModel());
     treeModel_->clear();
-    treeItems_ = buildDiagnoseTree(session_.product);
+    treeItems_ = buildDiagnoseTree(gateway_ ? *gateway_ : session_.product);
+    openAsProject_->setVisible(gateway_ != nullptr);
     appendItems(treeModel_->invisibleRootItem(), treeItems_);
     tree_->expandAll();
 }

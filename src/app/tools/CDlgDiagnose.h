@@ -48,6 +48,14 @@ public:
     // Opens the window over the link the session's state names (after the upload): a serial
     // port is opened first, and when it cannot be the window does not show.
     void start();
+    // Opens the window over the configuration the gateway holds, uploaded into a product of
+    // Diagnose's own: the open project is not touched.
+    void start(std::unique_ptr<CProductTarn> gateway);
+    // The configuration the window shows: the gateway's own once given, else the project.
+    [[nodiscard]] const CProductTarn& product() const;
+    [[nodiscard]] bool showsGatewayConfiguration() const { return gateway_ != nullptr; }
+    // "Open as Project": takes the gateway's configuration into the main window.
+    [[nodiscard]] QPushButton* openAsProjectButton() const { return openAsProject_; }
 
     using LinkFactory = std::function<std::unique_ptr<GatewayLink>(Session&)>;
     void setLinkFactory(LinkFactory factory) { linkFactory_ = std::move(factory); }
@@ -79,6 +87,8 @@ Q_SIGNALS:
     void readingShown();
     // The window has closed, for the main window.
     void closed();
+    // "Open as Project" was pressed: the main window takes product() as its project.
+    void openAsProjectRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +110,8 @@ private:
     void reportStopped(bool stop);
 
     Session& session_;
+    std::unique_ptr<CProductTarn> gateway_;
+    QPushButton* openAsProject_ = nullptr;
     QPointer<CDlgCommandIOData> ioWindow_;
     LinkFactory linkFactory_;
     ExchangeWorker worker_;

@@ -1,12 +1,18 @@
 #include "tools/CDlgModbusView.h"
 
+#include "base/Decimal.h"
 #include "base/HexByteText.h"
+#include "gateway/CDlgVerifyResult.h"
+#include "link/GatewayLink.h"
+#include "mapping/PollBudget.h"
 #include "base/Prompt.h"
 #include "hart/CodeTableLibraries.h"
 #include "model/CProductTarn.h"
 #include "model/GatewayModel.h"
 #include "os/FileSystem.h"
+#include "session/GatewayTarget.h"
 #include "shell/Session.h"
+#include "support/Courier.h"
 #include "tools/ModbusValueModel.h"
 
 #include <QChart>
@@ -34,6 +40,20 @@
 
 namespace korvan::gui {
 namespace {
+
+// The longest a value can be old in the gateway: its channel's worst round, every device
+// silent and every retry spent.
+std::string worstAgeText(const std::vector<ChannelBudget>& budgets, const std::string& channel) {
+    for (const ChannelBudget& budget : budgets) {
+        if (budget.channel != channel)
+            continue;
+        if (!budget.polling)
+            return "not polled";
+        const auto ms = static_cast<std::int64_t>(std::ceil(budget.worstMs));
+        return ms < 10000 ? decimalText(ms) + " ms" : decimalText(ms / 1000) + " s";
+    }
+    return "-";
+}
 
 std::string registersText(const RegisterMapValue& value) {
     return value.registerCount <= 1 ? std::to_string(value.firstRegister)
@@ -77,6 +97,11 @@ CDlgModbusView::CDlgModbusView(Session& session, QWidget* parent)
 
 CDlgModbusView::~CDlgModbusView() {
     timer_.stop();
+    ++mapCheckRun_;
+    if (mapCheck_.joinable()) {
+        mapCheck_.request_stop();
+        mapCheck_.join();
+    }
     worker_.cancel();
 }
 
@@ -122,6 +147,18 @@ void CDlgModbusView::build() {
     connectionRow->addStretch(1);
     connectionRow->addWidget(start_);
 
+    mapWarning_ = new QLabel(this);
+    mapWarning_->setObjectName(QStringLiteral("mapWarning"));
+    mapWarning_->setAccessibleName(QStringLiteral("Register map"));
+    mapWarning_->setWordWrap(true);
+    mapWarning_->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d9b200; padding: 4px; }"));
+    mapWarning_->hide();
+    showDifferences_ = new QPushButton(QStringLiteral("Show Differences"), this);
+    showDifferences_->setAccessibleName(QStringLiteral("Show the differences"));
+    showDifferences_->setAutoDefault(false);
+    showDifferences_->hide();
+    connect(showDifferences_, &QPushButton::clicked, this, &CDlgModbusView::showMapDifferences);
+
     status_ = new QLabel(QStringLiteral("Not reading."), this);
     status_->setAccessibleName(QStringLiteral("Scan status"));
     status_->setWordWrap(true);
@@ -136,7 +173,7 @@ void CDlgModbusView::build() {
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {260, 80, 150, 110, 130, 70, 90};
+    const int widths[] = {260, 80, 150, 110, 130, 90, 110, 90};
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
         table_->setColumnWidth(c, widths[c]);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -198,6 +235,10 @@ void CDlgModbusView::build() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(connection);
     layout->addWidget(status_);
+    auto* warningRow = new QHBoxLayout;
+    warningRow->addWidget(mapWarning_, 1);
+    warningRow->addWidget(showDifferences_, 0, Qt::AlignVCenter);
+    layout->addLayout(warningRow);
     layout->addWidget(splitter, 1);
     layout->addLayout(bottom);
     resize(1280, 780);
@@ -259,15 +300,83 @@ void CDlgModbusView::start() {
         codes_ = std::make_unique<CodeTableLibraries>(session_.prompt());
         (void)(libraryFolder_.empty() ? codes_->bind() : codes_->bind(libraryFolder_));
     }
-    // The map of the project as it is now; an edit later is read at the next Start.
-    scanner_ = std::make_unique<PlcScanner>(buildRegisterMap(session_.product));
+    (void)worker_.setClient(std::move(client));
+    scanner_.reset();
+    gatewayProduct_.reset();
+    rows_->setEntries({});
+    mapWarning_->hide();
+    showDifferences_->hide();
+    start_->setText(QStringLiteral("Stop"));
+    start_->setAccessibleName(QStringLiteral("Stop reading"));
+    for (QWidget* field :
+         {static_cast<QWidget*>(host_), static_cast<QWidget*>(port_), static_cast<QWidget*>(device_)})
+        field->setEnabled(false);
+    status_->setText(QStringLiteral("Reading the gateway's configuration..."));
+    timer_.setInterval(interval_->value());
+    timer_.start();
+    checkGatewayMap();
+}
+
+std::unique_ptr<GatewayLink> CDlgModbusView::configurationLink() const {
+    if (trustProject_)
+        return nullptr;
+    GatewayTarget target = session_.gateway();
+    if (target.linkKind == LinkKind::Ethernet) {
+        // The gateway answers its configuration on the Modbus port.
+        target.ethernet.host = host_->text().trimmed().toStdString();
+        target.ethernet.configurationPort = static_cast<std::uint16_t>(port_->value());
+        return makeLink(target);
+    }
+    // A Vela-3H-RTU's configuration port is not its Modbus line: only a port signed in to for
+    // the configuration, and not the Modbus line itself, can be read.
+    const std::string modbusLine = device_->text().trimmed().toStdString();
+    if (!session_.signedIn() || target.serialDevice.empty() || target.serialDevice == modbusLine)
+        return nullptr;
+    return makeLink(target);
+}
+
+void CDlgModbusView::checkGatewayMap() {
+    std::shared_ptr<GatewayLink> link = configurationLink();
+    const bool ethernet = link != nullptr && link->isEthernet();
+    if (mapCheck_.joinable())
+        mapCheck_.join();
+    Courier* courier = Courier::of(this);
+    const int run = ++mapCheckRun_;
+    const GatewayModel model = session_.product.gatewayModel();
+    // Only the read runs off the window's thread; the comparison reads the project as it is
+    // when the read has ended.
+    mapCheck_ = std::jthread([this, courier, link, run, model, ethernet](std::stop_token stop) {
+        auto check = std::make_shared<GatewayMapCheck>(readGatewayMap(model, link.get(), OperationContext(stop)));
+        courier->post([this, check, run, ethernet] {
+            compareGatewayMap(*check, session_.product, ethernet);
+            applyMapCheck(std::move(*check), run);
+        });
+    });
+}
+
+void CDlgModbusView::applyMapCheck(GatewayMapCheck check, int run) {
+    if (mapCheck_.joinable())
+        mapCheck_.join();
+    if (run != mapCheckRun_ || !running())
+        return;
+    mapDifferences_ = check.differences;
+    const std::string warning = check.warning();
+    mapWarning_->setText(QString::fromStdString(warning));
+    mapWarning_->setVisible(!warning.empty());
+    showDifferences_->setVisible(check.result == GatewayMapCheck::Result::Differs);
+    if (check.result == GatewayMapCheck::Result::Differs && check.gateway)
+        gatewayProduct_ = std::move(check.gateway);
+    const CProductTarn& decoding = gatewayProduct_ ? *gatewayProduct_ : session_.product;
+    // The map of what the gateway holds as it is now; an edit later is read at the next Start.
+    scanner_ = std::make_unique<PlcScanner>(buildRegisterMap(decoding));
+    const std::vector<ChannelBudget> budgets = PollBudget::ofProduct(decoding);
     std::vector<ModbusValueEntry> entries;
     int tagWidth = 0;
     const QFontMetrics metrics = table_->fontMetrics();
     for (std::size_t i = 0; i < scanner_->map().values.size(); ++i) {
         const RegisterMapValue& value = scanner_->map().values[i];
         ModbusValueEntry entry{plcTagName(value), registersText(value), std::string(value.dataType),
-                               plcValueWarning(scanner_->map(), i)};
+                               plcValueWarning(scanner_->map(), i), worstAgeText(budgets, value.channel)};
         tagWidth = std::max(tagWidth, metrics.horizontalAdvance(QString::fromStdString(entry.tag)));
         entries.push_back(std::move(entry));
     }
@@ -279,22 +388,24 @@ void CDlgModbusView::start() {
     rows_->setEntries(std::move(entries));
     // The tags in full, unless one is unusually long.
     table_->setColumnWidth(ModbusValueModel::Tag, std::clamp(tagWidth + 16, 200, 420));
-    (void)worker_.setClient(std::move(client));
-    start_->setText(QStringLiteral("Stop"));
-    start_->setAccessibleName(QStringLiteral("Stop reading"));
-    for (QWidget* field :
-         {static_cast<QWidget*>(host_), static_cast<QWidget*>(port_), static_cast<QWidget*>(device_)})
-        field->setEnabled(false);
     status_->setText(scanner_->plan().empty()
                          ? QStringLiteral("The project maps no register: nothing to read.")
                          : QStringLiteral("Reading..."));
-    timer_.setInterval(interval_->value());
-    timer_.start();
+    Q_EMIT mapChecked();
     tick();
+}
+
+void CDlgModbusView::showMapDifferences() {
+    auto* window = new CDlgVerifyResult(mapDifferences_, false, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("The gateway's configuration and the project"));
+    connect(window, &CDlgVerifyResult::differenceActivated, this, &CDlgModbusView::differenceActivated);
+    window->show();
 }
 
 void CDlgModbusView::stop() {
     timer_.stop();
+    ++mapCheckRun_;
     pendingWrite_.reset();
     start_->setText(QStringLiteral("Start"));
     start_->setAccessibleName(QStringLiteral("Start reading"));

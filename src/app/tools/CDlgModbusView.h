@@ -1,7 +1,9 @@
 #pragma once
 
+#include "link/ProductComparison.h"
 #include "plc/PlcScanner.h"
 #include "plc/PlcTrend.h"
+#include "session/LiveMapCheck.h"
 #include "tools/ModbusWorker.h"
 
 #include <QTimer>
@@ -9,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 class QChart;
 class QChartView;
@@ -23,7 +27,9 @@ class QValueAxis;
 
 namespace korvan {
 class CodeTableLibraries;
-}
+class CProductTarn;
+class GatewayLink;
+} // namespace korvan
 
 namespace korvan::gui {
 
@@ -71,6 +77,12 @@ public:
     [[nodiscard]] QComboBox* writeKind() const { return writeKind_; }
     [[nodiscard]] QPushButton* writeButton() const { return write_; }
     [[nodiscard]] const PlcTrend& trend() const { return trend_; }
+    // Above the table: what the map decoding the values is, when it is not the project's
+    // held by the gateway; and the button that lists how the two differ.
+    [[nodiscard]] QLabel* mapWarningLabel() const { return mapWarning_; }
+    [[nodiscard]] QPushButton* showDifferencesButton() const { return showDifferences_; }
+    // Decodes with the project's map without reading the gateway's configuration.
+    void setTrustProject(bool trust) { trustProject_ = trust; }
     [[nodiscard]] ModbusWorker& worker() { return worker_; }
     [[nodiscard]] QTimer& timer() { return timer_; }
     [[nodiscard]] bool running() const { return timer_.isActive(); }
@@ -89,6 +101,10 @@ Q_SIGNALS:
     // A write has ended: true when the gateway took it.
     void writeEnded(bool ok);
     void closed();
+    // The gateway's configuration was read and compared: the rows show its map.
+    void mapChecked();
+    // A difference shown by "Show Differences" was activated.
+    void differenceActivated(const korvan::DifferenceTarget& target);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,12 +120,21 @@ private:
     void redrawTrend(PlcTrend::Clock::time_point now);
     void offerWrite();
     void release();
+    [[nodiscard]] std::unique_ptr<GatewayLink> configurationLink() const;
+    void checkGatewayMap();
+    void applyMapCheck(GatewayMapCheck check, int run);
+    void showMapDifferences();
 
     Session& session_;
     QTimer timer_;
     std::string libraryFolder_;
     std::unique_ptr<CodeTableLibraries> codes_;
     std::unique_ptr<PlcScanner> scanner_;
+    // The gateway's configuration when it is not the project: the scanner's map points into it.
+    std::unique_ptr<CProductTarn> gatewayProduct_;
+    std::vector<ProductDifference> mapDifferences_;
+    bool trustProject_ = false;
+    int mapCheckRun_ = 0;
     PlcTrend trend_;
     std::map<std::size_t, QLineSeries*> series_;
     // A write asked for while a scan ran: it goes when the scan has ended.
@@ -121,6 +146,8 @@ private:
     QSpinBox* interval_ = nullptr;
     QPushButton* start_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* mapWarning_ = nullptr;
+    QPushButton* showDifferences_ = nullptr;
     QTableView* table_ = nullptr;
     ModbusValueModel* rows_ = nullptr;
     QChart* chart_ = nullptr;
@@ -134,6 +161,8 @@ private:
     // Last, so that it is destroyed first: its destructor waits for the scan in flight, which
     // still reads the scanner and the code tables above.
     ModbusWorker worker_;
+    // Reads the gateway's configuration at Start; joined before the window goes.
+    std::jthread mapCheck_;
 };
 
 } // namespace korvan::gui

@@ -25,7 +25,7 @@ void ModbusValueModel::setReadings(std::vector<ModbusValueReading> readings, Clo
 void ModbusValueModel::touchAges(Clock::time_point now) {
     now_ = now;
     if (!readings_.empty())
-        Q_EMIT dataChanged(index(0, Age), index(static_cast<int>(readings_.size()) - 1, Age));
+        Q_EMIT dataChanged(index(0, SinceRead), index(static_cast<int>(readings_.size()) - 1, SinceRead));
 }
 
 std::string ModbusValueModel::unit(int index) const {
@@ -53,7 +53,7 @@ QVariant ModbusValueModel::data(const QModelIndex& index, int role) const {
         return QBrush(QColor(170, 0, 0));
     if (role == Qt::ForegroundRole && index.column() == Warning)
         return QBrush(QColor(150, 90, 0));
-    if (role == Qt::TextAlignmentRole && (index.column() == Value || index.column() == Age))
+    if (role == Qt::TextAlignmentRole && (index.column() == Value || index.column() == SinceRead || index.column() == WorstAge))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole && index.column() == Warning && !entry.warning.empty())
         return QString::fromStdString(entry.warning);
@@ -70,7 +70,9 @@ QVariant ModbusValueModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(reading.value);
     case Unit:
         return QString::fromStdString(reading.unit);
-    case Age: {
+    case WorstAge:
+        return QString::fromStdString(entry.worstAge.empty() ? std::string("-") : entry.worstAge);
+    case SinceRead: {
         if (!reading.age)
             return QStringLiteral("-");
         const auto age = *reading.age + std::chrono::duration_cast<std::chrono::milliseconds>(now_ - at_);
@@ -87,10 +89,18 @@ QVariant ModbusValueModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ModbusValueModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        if (section == SinceRead)
+            return QStringLiteral("Time since the Modbus read that brought the value");
+        if (section == WorstAge)
+            return QStringLiteral("The longest the gateway may hold the value without a fresh reply "
+                                  "from the device: its channel's worst poll round");
+        return {};
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const titles[ColumnCount] = {"Tag",  "Registers", "Type",    "Value",
-                                                    "Unit", "Age",       "Quality", "Warning"};
+    static const char* const titles[ColumnCount] = {"Tag",        "Registers",      "Type",    "Value", "Unit",
+                                                    "Since Read", "Worst Data Age", "Quality", "Warning"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
 

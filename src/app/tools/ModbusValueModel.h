@@ -14,6 +14,9 @@ struct ModbusValueEntry {
     std::string registers;
     std::string type;
     std::string warning;
+    // The longest the gateway may hold the value without a fresh reply from the device: its
+    // channel's worst poll round ("-" when unknown).
+    std::string worstAge;
 };
 
 // What the last scan left of a row. Short texts only, so that replacing a scan's readings
@@ -32,7 +35,9 @@ struct ModbusValueReading {
 class ModbusValueModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Tag, Registers, Type, Value, Unit, Age, Quality, Warning, ColumnCount };
+    // SinceRead is the time since the Modbus read that brought the value, not the age of the
+    // device's data in the gateway, which WorstAge bounds from the poll budget.
+    enum Column { Tag, Registers, Type, Value, Unit, SinceRead, WorstAge, Quality, Warning, ColumnCount };
     using Clock = std::chrono::steady_clock;
 
     explicit ModbusValueModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}

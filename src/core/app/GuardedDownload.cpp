@@ -1,6 +1,7 @@
 #include "app/GuardedDownload.h"
 
 #include "app/GatewayBackups.h"
+#include "link/GatewayLink.h"
 #include "base/Prompt.h"
 #include "model/CProductTarn.h"
 #include "os/Clock.h"
@@ -21,9 +22,11 @@ bool backUp(const CProductTarn& product, GatewayLink& link, Prompt& prompt,
         outcome.backupFailed = true;
         return false;
     }
-    const std::string path = newBackupPath(options.backupFolder, product.gatewayModel(), options.gatewayKey,
-                                           os::localDateTimeText());
-    const SaveResult saved = os::makeFolders(options.backupFolder)
+    const bool intoFolder = options.backupFile.empty();
+    const std::string path = intoFolder ? newBackupPath(options.backupFolder, product.gatewayModel(),
+                                                        options.gatewayKey, os::localDateTimeText())
+                                        : options.backupFile;
+    const SaveResult saved = !intoFolder || os::makeFolders(options.backupFolder)
                                  ? saveToFile(*backup.gateway, path)
                                  : SaveResult{false, "Cannot create the folder " + options.backupFolder};
     if (!saved.ok) {
@@ -34,7 +37,8 @@ bool backUp(const CProductTarn& product, GatewayLink& link, Prompt& prompt,
         return false;
     }
     outcome.backupPath = path;
-    (void)pruneBackups(options.backupFolder, product.gatewayModel(), options.gatewayKey);
+    if (intoFolder)
+        (void)pruneBackups(options.backupFolder, product.gatewayModel(), options.gatewayKey);
     return true;
 }
 
@@ -42,17 +46,28 @@ bool backUp(const CProductTarn& product, GatewayLink& link, Prompt& prompt,
 
 GuardedDownloadOutcome runGuardedDownload(CProductTarn& product, GatewayLink& link, Prompt& prompt,
                                           const GuardedDownloadOptions& options,
-                                          const OperationContext& context) {
+                                          const OperationContext& context, const BackupNotice& backedUp) {
     GuardedDownloadOutcome outcome;
     if (options.backUp && !backUp(product, link, prompt, options, context, outcome))
         return outcome;
-    outcome.download = runDownload(product, link, prompt, context);
-    if (!options.verify || outcome.download.end != TransferEnd::Done)
-        return outcome;
-    VerifyOutcome verify = verifyGateway(product, link, prompt, context);
-    outcome.verified = verify.uploaded();
-    outcome.verifyUpload = verify.upload;
-    outcome.differences = std::move(verify.differences);
+    if (!outcome.backupPath.empty() && backedUp)
+        backedUp(outcome.backupPath);
+    // The verify reads the gateway once the configuration is in, before the remote reset
+    // question: a gateway that restarts would not answer it. The serial line is opened again
+    // for the reset, which the verify's end closed.
+    std::function<bool()> verifyBeforeReset;
+    if (options.verify)
+        verifyBeforeReset = [&] {
+            VerifyOutcome verify = verifyGateway(product, link, prompt, context);
+            outcome.verified = verify.uploaded();
+            outcome.verifyUpload = verify.upload;
+            outcome.differences = std::move(verify.differences);
+            outcome.verifyRan = true;
+            if (!link.isEthernet())
+                (void)link.open();
+            return verify.upload.end != TransferEnd::Stopped;
+        };
+    outcome.download = runDownload(product, link, prompt, context, std::move(verifyBeforeReset));
     return outcome;
 }
 

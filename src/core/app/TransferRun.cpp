@@ -112,7 +112,7 @@ std::optional<TransferOutcome> identifySerialGateway(GatewayLink& link, Prompt& 
 } // namespace
 
 TransferOutcome runDownload(CProductTarn& product, GatewayLink& link, Prompt& prompt,
-                            const OperationContext& context) {
+                            const OperationContext& context, std::function<bool()> beforeReset) {
     const bool serial = !link.isEthernet();
     if (serial)
         if (TransferOutcome opened = openSerial(link, prompt); opened.end != TransferEnd::Done)
@@ -137,6 +137,7 @@ TransferOutcome runDownload(CProductTarn& product, GatewayLink& link, Prompt& pr
             return *identified;
     }
     ConfigurationDownload download(product, link, prompt, context);
+    download.setBeforeResetQuestion(std::move(beforeReset));
     const ReportedResult result = download.downloadAll();
     link.close();
     if (!succeeded(result.code))

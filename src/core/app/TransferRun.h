@@ -3,6 +3,8 @@
 #include "base/OperationContext.h"
 #include "base/ResultCode.h"
 
+#include <functional>
+
 namespace korvan {
 
 class CProductTarn;
@@ -34,8 +36,11 @@ struct TransferOutcome {
 // prompt with its result message unless the failing step reported it already. The link is
 // closed at the end. The context's stop is checked before every exchange, its progress told
 // after every frame of downloadAll.
+// `beforeReset` runs once every frame has gone out, before the remote reset question; its
+// false ends the download as stopped (see ConfigurationDownload::setBeforeResetQuestion).
 [[nodiscard]] TransferOutcome runDownload(CProductTarn& product, GatewayLink& link, Prompt& prompt,
-                                          const OperationContext& context = {});
+                                          const OperationContext& context = {},
+                                          std::function<bool()> beforeReset = {});
 
 // The serial identification, then uploadAll into the product, the link closed at the end; a
 // failure is reported as runUpload reports it, a success says nothing.

@@ -114,6 +114,8 @@ ResultCode ConfigurationDownload::downloadBuses() {
     // A stop seen here leaves the gateway unreset: the engineer is not asked any more.
     if (context_.stopRequested())
         return ResultCode::Stopped;
+    if (beforeReset_ && !beforeReset_())
+        return ResultCode::Stopped;
     if (prompt_.ask(QuestionId::RemoteReset, link_text::remoteResetQuestion, Buttons::YesNoCancel) ==
         Answer::Yes) {
         const ResultCode reset = remoteReset();

@@ -4,6 +4,8 @@
 #include "base/ResultCode.h"
 #include "link/SegmentTable.h"
 
+#include <functional>
+
 namespace korvan {
 
 class CHartbus;
@@ -34,6 +36,11 @@ public:
     // The frames a download of the product sends before the reset question.
     [[nodiscard]] static int frameTotal(const CProductTarn& product, bool ethernet);
 
+    // Runs once every frame of the configuration has gone out, before the remote reset
+    // question (a verify reads the gateway there, before any restart). False ends the
+    // download as stopped, unreset.
+    void setBeforeResetQuestion(std::function<bool()> step) { beforeReset_ = std::move(step); }
+
 private:
     struct ChannelState {
         std::uint8_t channel = 0;
@@ -57,6 +64,7 @@ private:
     int commandCounter_ = 0;
     int framesDone_ = 0;
     int frameTotal_ = 0;
+    std::function<bool()> beforeReset_;
 };
 
 } // namespace korvan

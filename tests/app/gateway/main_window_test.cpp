@@ -158,6 +158,19 @@ private Q_SLOTS:
         }
         fixture.prompt().shown.clear();
 
+        if (viaDiagnose) {
+            // Diagnose uploads into a configuration of its own: no question, and the edited
+            // project keeps its file and its changes.
+            const test::ModalDriver driver([](QWidget* opened) { signInThenPressOk(opened); }, 30000);
+            command->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(fixture.window->diagnoseWindow()->isVisible(), 30000);
+            QVERIFY(fixture.prompt().asked.empty());
+            QCOMPARE(test::describeProduct(fixture.core().product), edited);
+            QCOMPARE(fixture.core().document.currentPath(), path);
+            QVERIFY(fixture.core().state.projectDirty);
+            fixture.window->diagnoseWindow()->close();
+            return;
+        }
         fixture.prompt().answerNext(Answer::Cancel);
         command->trigger();
         QVERIFY(QApplication::activeModalWidget() == nullptr);

@@ -475,9 +475,10 @@ void TransferTest::cancelledChoiceDoesNotOpen() {
     CDlgupdown::Choosers choosers = test::choosersFor(run);
     choosers.gateway = [](gui::Session&, QWidget*) { return false; };
     QVERIFY(!dialog.prepare(choosers));
-    // The link became Ethernet before the search, as it opens.
+    // The link became Ethernet before the search, as it opens; the debug tools' flags are the
+    // action table's, which a transfer dialog no longer clears.
     QCOMPARE(fixture.session.state.linkKind, LinkKind::Ethernet);
-    QVERIFY(!fixture.session.state.canDiagnose);
+    QVERIFY(fixture.session.state.canDiagnose);
     QCOMPARE(dialog.hint()->text(), QStringLiteral("Click \"Upload\" to upload the configuration."));
 }
 

@@ -162,10 +162,8 @@ private Q_SLOTS:
         COrlaCommand* changed = fixture.core().product.channel(0)->currentNodes().at(0)->commandAt(0);
         changed->setItemInt(command_item::ReceiveLengthBytes, 30);
         fixture.core().product.channel(1)->itemAt(channel_item::ResponseTimeout)->setValue("900");
-        {
-            const test::ModalDriver driver([](QWidget* opened) { test::signInThenPressOk(opened); }, 30000);
-            fixture.actions().verify->trigger();
-        }
+        // Signed in by the first verify: the second asks for nothing and starts at once.
+        fixture.actions().verify->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(fixture.window->verifyResultWindow() != nullptr &&
                                      fixture.window->verifyResultWindow()->list()->topLevelItemCount() == 2,
                                  transferLimitMs);

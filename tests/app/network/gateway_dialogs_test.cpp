@@ -225,7 +225,9 @@ private Q_SLOTS:
         QCOMPARE(cell(list, 0, 0), QStringLiteral("1"));
         QCOMPARE(cell(list, 0, 1), QStringLiteral("Vela-1H-TCP"));
         QVERIFY(!cell(list, 0, 2).isEmpty());
-        QVERIFY(!dialog.signInButton()->isEnabled());
+        // The single answer is selected already: Sign In (and Enter) take it.
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY(dialog.signInButton()->isEnabled());
         QVERIFY(dialog.refreshButton()->isEnabled());
         QCOMPARE(simulator.searchesAnswered(), 1);
 

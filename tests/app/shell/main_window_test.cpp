@@ -14,6 +14,7 @@
 #include "shell/CDlgSelectMode.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QMenu>
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(
             entries(menuTitled(window, QStringLiteral("Tool(&T)"))),
             (QStringList{"Serial setting(&P)", "Ethernet Config(&C)", "Upload(&U)\tCtrl+U",
-                         "Download(&D)\tCtrl+D", "Verify", "Gateway Backups…", "Auto Mapping(&M)\tCtrl+M",
+                         "Download(&D)\tCtrl+D", "Verify", "Gateway Backups…", "Change Gateway…", "Auto Mapping(&M)\tCtrl+M",
                          "Auto Mapping (&register aligned)", "Conflict Detect(&T)\tCtrl+T",
                          "Export Excel(&E)\tCtrl+E", "Select Mode(&S)", "Show Memory Data(&G)\tCtrl+G",
                          "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J", "Modbus View(&V)",
@@ -155,7 +156,9 @@ private Q_SLOTS:
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("Gateway Configuration Software Korvan"));
         QCOMPARE(window.minimumSize(), QSize(1024, 700));
-        QVERIFY(window.findChild<QStatusBar*>() == nullptr);
+        // The status bar names the gateway the operations talk to.
+        QVERIFY(window.findChild<QStatusBar*>() != nullptr);
+        QVERIFY(window.gatewayLabel()->text().contains(QStringLiteral("not signed in")));
         QCOMPARE(window.dockWidgetArea(window.treeDock()), Qt::LeftDockWidgetArea);
         QCOMPARE(window.dockWidgetArea(window.bottomDock()), Qt::BottomDockWidgetArea);
         QCOMPARE(window.treeDock()->windowTitle(), QStringLiteral("MY Control"));
@@ -269,9 +272,9 @@ private Q_SLOTS:
             });
             a.diagnose->trigger();
         }
+        // Diagnose did not open: what Debug mode offers stays offered.
         QVERIFY(a.diagnose->isEnabled());
-        QVERIFY(!a.showMemory->isEnabled());
-        QVERIFY(!a.serialDebug->isEnabled());
+        QVERIFY(a.showMemory->isEnabled());
 
         chooseMode(window, WorkMode::Debug);
         {
@@ -289,17 +292,14 @@ private Q_SLOTS:
         QVERIFY(a.serialDebug->isEnabled());
 
         chooseMode(window, WorkMode::Config);
-        // An upload over Ethernet takes Select Mode away until the transfer is done.
+        // An upload takes Select Mode away until the transfer is done. The port chosen for the
+        // assistant is the session's gateway now: the upload asks for nothing, starts at once
+        // and ends as that port cannot be opened.
         fixture.core().state.linkKind = LinkKind::Ethernet;
-        {
-            // The upload's link dialog opens; it is cancelled.
-            const test::ModalDriver driver([](QWidget* opened) {
-                if (auto* dialog = qobject_cast<QDialog*>(opened))
-                    dialog->reject();
-            });
-            a.upload->trigger();
-        }
-        QVERIFY(!a.selectMode->isEnabled());
+        a.upload->trigger();
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        // The upload ended: Select Mode is offered again.
+        QVERIFY(a.selectMode->isEnabled());
     }
 
     void theKeysRunTheirCommands() {

@@ -262,8 +262,8 @@ void DiagnoseTest::theMainWindowOpensDiagnoseAfterTheUpload() {
     // The upload's search asks this address alone, on the management port.
     fixture.core().state.gatewayIp = "127.0.0.1";
     fixture.core().state.directAddress = true;
-    fixture.core().state.canDiagnose = true;
-    fixture.core().state.canDownload = true;
+    // Debug mode offers Diagnose.
+    fixture.core().state.mode = WorkMode::Debug;
     fixture.window->actionController().refresh();
     gui::CDlgDiagnose* diagnose = fixture.window->diagnoseWindow();
     QVERIFY(diagnose != nullptr);

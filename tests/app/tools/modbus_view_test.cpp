@@ -160,7 +160,7 @@ void ModbusViewTest::showsTheValuesDecodedAndDrawsAndExportsTheTrend() {
     QTRY_COMPARE_WITH_TIMEOUT(view.cell(row, ModbusValueModel::Value), QStringLiteral("23.5"), waitMs);
     QCOMPARE(view.cell(row, ModbusValueModel::Unit), QStringLiteral("Degrees Celsius"));
     QCOMPARE(view.cell(row, ModbusValueModel::Quality), QStringLiteral("read"));
-    QVERIFY(view.cell(row, ModbusValueModel::Age).endsWith(QStringLiteral(" ms")));
+    QVERIFY(view.cell(row, ModbusValueModel::SinceRead).endsWith(QStringLiteral(" ms")));
     QVERIFY(view.cell(row, ModbusValueModel::Warning).startsWith(QStringLiteral("starts on a low byte")));
     const int status = view.rowOf(QStringLiteral("Channel1 N0 C3 Primary Variable Loop Current"), "0-1");
     QTRY_COMPARE_WITH_TIMEOUT(view.cell(status, ModbusValueModel::Value), QStringLiteral("12"), waitMs);

@@ -1,0 +1,134 @@
+#include "tools/LiveToolWindows.h"
+
+#include "gateway/GatewayController.h"
+#include "model/CProductTarn.h"
+#include "shell/ProjectController.h"
+#include "shell/Session.h"
+#include "tools/CDlgCommandIOData.h"
+#include "tools/CDlgDiagnose.h"
+#include "tools/CDlgMemoryDisplay.h"
+#include "tools/CDlgModbusView.h"
+#include "tools/CDlgSerialDebug2.h"
+
+#include <QWidget>
+
+namespace korvan::gui {
+
+LiveToolWindows::LiveToolWindows(Session& session, GatewayController& gateway, ProjectController& projects,
+                                 QWidget* window)
+    : QObject(window), session_(session), gateway_(gateway), projects_(projects), window_(window) {
+    // Diagnose and the command I/O data window it shows, created once and hidden.
+    commandData_ = new CDlgCommandIOData(session_.prompt(), window_);
+    diagnose_ = new CDlgDiagnose(session_, commandData_, window_);
+    connect(diagnose_, &CDlgDiagnose::closed, this, [this] {
+        session_.activity.windowClosed(LiveWindow::Diagnose);
+        Q_EMIT flagsChanged();
+    });
+    connect(diagnose_, &CDlgDiagnose::openAsProjectRequested, this, [this] {
+        if (projects_.takeGatewayConfiguration(diagnose_->product()))
+            diagnose_->raise();
+    });
+}
+
+CDlgMemoryDisplay* LiveToolWindows::memoryDisplay() const {
+    return memoryDisplay_;
+}
+
+CDlgSerialDebug2* LiveToolWindows::serialDebugWindow() const {
+    return serialDebug_;
+}
+
+CDlgModbusView* LiveToolWindows::modbusViewWindow() const {
+    return modbusView_;
+}
+
+void LiveToolWindows::showMemory() {
+    if (!gateway_.offered().showMemory)
+        return;
+    if (memoryDisplay_ && memoryDisplay_->isVisible()) {
+        memoryDisplay_->present();
+        return;
+    }
+    // Each opening gets a fresh window; a closed one goes once its last exchange has ended.
+    auto* window = new CDlgMemoryDisplay(session_, window_);
+    memoryDisplay_ = window;
+    session_.activity.windowOpened(LiveWindow::MemoryDisplay);
+    connect(window, &CDlgMemoryDisplay::closed, this, [this, window] {
+        session_.activity.windowClosed(LiveWindow::MemoryDisplay);
+        Q_EMIT flagsChanged();
+        window->deleteWhenIdle();
+    });
+    Q_EMIT flagsChanged();
+    if (!window->start(gateway_.signedInChoosers())) {
+        session_.activity.windowClosed(LiveWindow::MemoryDisplay);
+        window->deleteLater();
+    }
+    Q_EMIT flagsChanged();
+}
+
+void LiveToolWindows::diagnose() {
+    // An open Diagnose holds the link: it is brought to the front, not opened twice.
+    if (diagnose_->isVisible()) {
+        diagnose_->raise();
+        diagnose_->activateWindow();
+        return;
+    }
+    if (!gateway_.offered().diagnose)
+        return;
+    session_.activity.windowOpened(LiveWindow::Diagnose);
+    Q_EMIT flagsChanged();
+    // The upload gives the commands the keys the gateway knows them by: into a product of
+    // Diagnose's own, so the project, its file and its history stay as they are.
+    std::unique_ptr<CProductTarn> gateway = gateway_.uploadForDiagnose();
+    if (!gateway) {
+        session_.activity.windowClosed(LiveWindow::Diagnose);
+        Q_EMIT flagsChanged();
+        return;
+    }
+    diagnose_->start(std::move(gateway));
+    if (!diagnose_->isVisible() && !diagnose_->worker().busy())
+        session_.activity.windowClosed(LiveWindow::Diagnose);
+    Q_EMIT flagsChanged();
+}
+
+void LiveToolWindows::modbusView() {
+    if (!gateway_.offered().modbusView)
+        return;
+    // One window for the run: it keeps its address, interval and trend between openings.
+    if (!modbusView_) {
+        modbusView_ = new CDlgModbusView(session_, window_);
+        connect(modbusView_, &CDlgModbusView::closed, this, [this] {
+            session_.activity.windowClosed(LiveWindow::ModbusView);
+            Q_EMIT flagsChanged();
+        });
+        connect(modbusView_, &CDlgModbusView::differenceActivated, this, &LiveToolWindows::differenceActivated);
+    }
+    session_.activity.windowOpened(LiveWindow::ModbusView);
+    modbusView_->present();
+    Q_EMIT flagsChanged();
+}
+
+void LiveToolWindows::serialDebug() {
+    if (!gateway_.offered().serialDebug)
+        return;
+    if (serialDebug_ && serialDebug_->isVisible()) {
+        serialDebug_->present();
+        return;
+    }
+    auto* window = new CDlgSerialDebug2(session_, window_);
+    serialDebug_ = window;
+    session_.activity.windowOpened(LiveWindow::SerialDebug);
+    connect(window, &CDlgSerialDebug2::closed, this, [this, window] {
+        session_.activity.windowClosed(LiveWindow::SerialDebug);
+        Q_EMIT flagsChanged();
+        window->deleteWhenIdle();
+    });
+    Q_EMIT flagsChanged();
+    if (!window->start(gateway_.signedInChoosers().serialPort)) {
+        session_.activity.windowClosed(LiveWindow::SerialDebug);
+        window->deleteLater();
+    }
+    Q_EMIT flagsChanged();
+}
+
+} // namespace korvan::gui

@@ -1,0 +1,89 @@
+#include "session/GatewayOperation.h"
+
+#include "app/AppState.h"
+#include "app/GatewayVerify.h"
+#include "app/ProjectDocument.h"
+#include "base/Prompt.h"
+#include "link/GatewayLink.h"
+#include "link/LinkMessages.h"
+
+namespace korvan {
+
+std::string_view operationName(GatewayOperation operation) {
+    switch (operation) {
+    case GatewayOperation::Download:
+        return "Download";
+    case GatewayOperation::Upload:
+        return "Upload";
+    case GatewayOperation::Verify:
+        return "Verify";
+    case GatewayOperation::Restore:
+        return "Restore";
+    case GatewayOperation::DiagnoseUpload:
+        break;
+    }
+    return "Diagnose";
+}
+
+namespace {
+
+OperationOutcome download(GatewayLink& link, Prompt& prompt, const OperationRequest& request,
+                          const OperationContext& context) {
+    OperationOutcome outcome;
+    GuardedDownloadOutcome guarded = runGuardedDownload(*request.product, link, prompt, request.download, context, request.backedUp);
+    outcome.end = guarded.download;
+    outcome.backupFailed = guarded.backupFailed;
+    outcome.backupPath = std::move(guarded.backupPath);
+    outcome.verified = guarded.verified;
+    outcome.verifyRan = guarded.verifyRan;
+    outcome.verifyRead = guarded.verifyUpload;
+    outcome.differences = std::move(guarded.differences);
+    return outcome;
+}
+
+} // namespace
+
+OperationOutcome runOperation(GatewayLink& link, Prompt& prompt, const OperationRequest& request,
+                              const OperationContext& context) {
+    OperationOutcome outcome;
+    if (request.product == nullptr)
+        return outcome;
+    switch (request.operation) {
+    case GatewayOperation::Download:
+    case GatewayOperation::Restore:
+        outcome = download(link, prompt, request, context);
+        break;
+    case GatewayOperation::Upload:
+    case GatewayOperation::DiagnoseUpload:
+        outcome.end = uploadInto(*request.product, link, prompt, context);
+        if (outcome.done() && request.announceUpload)
+            prompt.message(link_text::uploadSucceeded);
+        break;
+    case GatewayOperation::Verify: {
+        VerifyOutcome verify = verifyGateway(*request.product, link, prompt, context);
+        outcome.end = verify.upload;
+        outcome.verified = verify.uploaded();
+        outcome.verifyRan = true;
+        outcome.verifyRead = verify.upload;
+        outcome.differences = std::move(verify.differences);
+        break;
+    }
+    }
+    outcome.operation = request.operation;
+    link.close();
+    return outcome;
+}
+
+bool applyOutcome(const OperationOutcome& outcome, ProjectDocument& document, AppState& state) {
+    if (outcome.operation != GatewayOperation::Upload)
+        return false;
+    if (outcome.done()) {
+        state.projectDirty = true;
+        // The project now holds the gateway's configuration, not the file's: a save asks for
+        // a name instead of writing over the file that was open.
+        document.uploadReplacedProject();
+    }
+    return outcome.productChanged();
+}
+
+} // namespace korvan

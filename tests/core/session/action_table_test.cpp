@@ -1,0 +1,189 @@
+#include "session/ActionTable.h"
+#include "session/SessionActivity.h"
+
+#include <gtest/gtest.h>
+
+namespace korvan {
+namespace {
+
+OpenWindows windows(std::initializer_list<LiveWindow> open) {
+    OpenWindows result;
+    for (LiveWindow window : open)
+        result.set(window, true);
+    return result;
+}
+
+// The actions a row switches on; everything else is off.
+OfferedActions on(std::initializer_list<bool OfferedActions::*> actions) {
+    OfferedActions offered;
+    for (bool OfferedActions::*action : actions)
+        offered.*action = true;
+    return offered;
+}
+
+using A = OfferedActions;
+constexpr auto tcp = GatewayModel::Vela3hTcp;
+constexpr auto rtu = GatewayModel::Vela3hRtu;
+constexpr auto config = WorkMode::Config;
+constexpr auto debug = WorkMode::Debug;
+
+struct Row {
+    const char* name;
+    WorkMode mode;
+    GatewayModel model;
+    OpenWindows open;
+    bool running;
+    OfferedActions expected;
+};
+
+TEST(ActionTable, OffersWhatTheModeWindowsAndOperationAllow) {
+    const std::vector<Row> rows = {
+        {"config, idle, tcp", config, tcp, {}, false,
+         on({&A::selectMode, &A::download, &A::upload, &A::verify, &A::gatewayBackups, &A::restore,
+             &A::changeGateway, &A::ethernetConfig, &A::undo, &A::redo})},
+        {"config, idle, rtu", config, rtu, {}, false,
+         on({&A::selectMode, &A::download, &A::upload, &A::verify, &A::gatewayBackups, &A::restore,
+             &A::changeGateway, &A::serialSetting, &A::undo, &A::redo})},
+        {"config, running", config, tcp, {}, true, on({})},
+        {"debug, idle, tcp", debug, tcp, {}, false,
+         on({&A::selectMode, &A::verify, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
+             &A::modbusView, &A::ethernetConfig, &A::undo, &A::redo})},
+        {"debug, idle, rtu", debug, rtu, {}, false,
+         on({&A::selectMode, &A::verify, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
+             &A::serialDebug, &A::modbusView, &A::serialSetting, &A::undo, &A::redo})},
+        {"debug, running", debug, tcp, {}, true, on({&A::modbusView})},
+        {"debug, diagnose open", debug, rtu, windows({LiveWindow::Diagnose}), false,
+         on({&A::selectMode, &A::gatewayBackups, &A::diagnose, &A::modbusView, &A::serialSetting, &A::undo,
+             &A::redo})},
+        {"debug, memory display open", debug, rtu, windows({LiveWindow::MemoryDisplay}), false,
+         on({&A::selectMode, &A::gatewayBackups, &A::showMemory, &A::modbusView, &A::serialSetting, &A::undo,
+             &A::redo})},
+        {"debug, serial debug open", debug, rtu, windows({LiveWindow::SerialDebug}), false,
+         on({&A::selectMode, &A::gatewayBackups, &A::serialDebug, &A::modbusView, &A::serialSetting, &A::undo,
+             &A::redo})},
+        {"debug, modbus view open", debug, tcp, windows({LiveWindow::ModbusView}), false,
+         on({&A::selectMode, &A::verify, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
+             &A::modbusView, &A::ethernetConfig, &A::undo, &A::redo})},
+        // Back in Config mode with the memory display still open: nothing writes the gateway
+        // under it (Restore included).
+        {"config, memory display open", config, tcp, windows({LiveWindow::MemoryDisplay}), false,
+         on({&A::selectMode, &A::gatewayBackups, &A::ethernetConfig, &A::undo, &A::redo})},
+    };
+    for (const Row& row : rows) {
+        ActionSituation situation;
+        situation.mode = row.mode;
+        situation.model = row.model;
+        situation.open = row.open;
+        situation.operationRunning = row.running;
+        situation.serialDebugAllowed = true;
+        situation.canUndo = true;
+        situation.canRedo = true;
+        EXPECT_EQ(describe(offeredActions(situation)), describe(row.expected)) << row.name;
+    }
+}
+
+TEST(ActionTable, SerialDebugNeedsTheModbusSlave) {
+    ActionSituation situation{debug, rtu, {}, false, false, false, false};
+    EXPECT_FALSE(offeredActions(situation).serialDebug);
+    situation.serialDebugAllowed = true;
+    EXPECT_TRUE(offeredActions(situation).serialDebug);
+    situation.model = tcp;
+    EXPECT_FALSE(offeredActions(situation).serialDebug);
+}
+
+TEST(ActionTable, UndoAndRedoFollowTheHistory) {
+    ActionSituation situation{config, tcp, {}, false, false, true, false};
+    EXPECT_TRUE(offeredActions(situation).undo);
+    EXPECT_FALSE(offeredActions(situation).redo);
+    situation.operationRunning = true;
+    EXPECT_FALSE(offeredActions(situation).undo);
+}
+
+// Each transition ends where the mode alone decides: closing a window, a verify, a restore,
+// a failed or a stopped transfer.
+TEST(ActionTable, EveryEndGivesBackWhatTheModeOffers) {
+    struct Transition {
+        const char* name;
+        WorkMode mode;
+        std::function<void(SessionActivity&)> steps;
+    };
+    const std::vector<Transition> transitions = {
+        {"Diagnose closed", debug,
+         [](SessionActivity& a) {
+             a.windowOpened(LiveWindow::Diagnose);
+             a.operationStarted(GatewayOperation::DiagnoseUpload);
+             a.operationEnded();
+             a.windowClosed(LiveWindow::Diagnose);
+         }},
+        {"memory display closed", debug,
+         [](SessionActivity& a) {
+             a.windowOpened(LiveWindow::MemoryDisplay);
+             a.windowClosed(LiveWindow::MemoryDisplay);
+         }},
+        {"serial debug closed", debug,
+         [](SessionActivity& a) {
+             a.windowOpened(LiveWindow::SerialDebug);
+             a.windowClosed(LiveWindow::SerialDebug);
+         }},
+        {"Modbus View closed", debug,
+         [](SessionActivity& a) {
+             a.windowOpened(LiveWindow::ModbusView);
+             a.windowClosed(LiveWindow::ModbusView);
+         }},
+        {"verify in Debug mode", debug,
+         [](SessionActivity& a) {
+             a.operationStarted(GatewayOperation::Verify);
+             a.operationEnded();
+         }},
+        {"verify in Config mode", config,
+         [](SessionActivity& a) {
+             a.operationStarted(GatewayOperation::Verify);
+             a.operationEnded();
+         }},
+        {"restore", config,
+         [](SessionActivity& a) {
+             a.operationStarted(GatewayOperation::Restore);
+             a.operationEnded();
+         }},
+        {"failed download", config,
+         [](SessionActivity& a) {
+             a.operationStarted(GatewayOperation::Download);
+             a.operationEnded();
+         }},
+        {"stopped upload", config,
+         [](SessionActivity& a) {
+             a.operationStarted(GatewayOperation::Upload);
+             a.operationEnded();
+         }},
+    };
+    for (const GatewayModel model : {tcp, rtu, GatewayModel::Vela1hTcp}) {
+        for (const Transition& transition : transitions) {
+            SessionActivity activity;
+            ActionSituation before{transition.mode, model, {}, false, true, false, false};
+            const OfferedActions expected = offeredActions(before);
+            transition.steps(activity);
+            EXPECT_EQ(describe(offeredActions(activity.situation(before))), describe(expected))
+                << transition.name << " on " << modelName(model);
+        }
+    }
+}
+
+// While an operation runs, the window that started it is all there is: nothing else reaches
+// the gateway.
+TEST(ActionTable, ARunningOperationHoldsEverythingElse) {
+    SessionActivity activity;
+    const ActionSituation base{debug, tcp, {}, false, true, true, true};
+    activity.operationStarted(GatewayOperation::Verify);
+    EXPECT_TRUE(activity.running());
+    const OfferedActions offered = offeredActions(activity.situation(base));
+    EXPECT_FALSE(offered.diagnose);
+    EXPECT_FALSE(offered.showMemory);
+    EXPECT_FALSE(offered.verify);
+    EXPECT_FALSE(offered.selectMode);
+    EXPECT_FALSE(offered.undo);
+    activity.operationEnded();
+    EXPECT_FALSE(activity.running());
+}
+
+} // namespace
+} // namespace korvan
