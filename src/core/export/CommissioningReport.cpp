@@ -1,8 +1,6 @@
 #include "export/CommissioningReport.h"
 
-#include <array>
 #include <cstdio>
-#include <nettle/sha2.h>
 
 namespace korvan {
 
@@ -30,17 +28,12 @@ unsigned shadeColour(ResultShade shade) {
     return 0xFFFFFF;
 }
 
-std::string sha256Hex(std::string_view bytes) {
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
-    std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
-    sha256_digest(&context, digest.size(), digest.data());
+std::string hexDigest(const std::uint8_t* digest, std::size_t size) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text;
-    for (const std::uint8_t byte : digest) {
-        text.push_back(digits[byte >> 4]);
-        text.push_back(digits[byte & 0x0F]);
+    for (std::size_t i = 0; i < size; ++i) {
+        text.push_back(digits[digest[i] >> 4]);
+        text.push_back(digits[digest[i] & 0x0F]);
     }
     return text;
 }

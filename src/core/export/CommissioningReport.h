@@ -40,5 +40,7 @@ enum class ResultShade { None, Pass, Differs, Missing };
 
 // The hexadecimal SHA-256 of the bytes (64 lower-case digits).
 [[nodiscard]] std::string sha256Hex(std::string_view bytes);
+// Lower-case hexadecimal digits of a digest.
+[[nodiscard]] std::string hexDigest(const std::uint8_t* digest, std::size_t size);
 
 } // namespace korvan
