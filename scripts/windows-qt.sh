@@ -71,6 +71,7 @@ fetch() {
         if ! (cd "$work" && apt-get source -qq "$name=$package_version" >"$work.log" 2>&1); then
             echo "windows-qt.sh: the source package $name $package_version could not be fetched:" >&2
             cat "$work.log" >&2
+            rm -rf "$work" "$work.log"
             exit 1
         fi
         rm -f "$work.log"
@@ -118,8 +119,12 @@ build_module() {
 # No package of the host is looked at: every third-party library Qt needs is its bundled one.
 export PKG_CONFIG_LIBDIR=/nonexistent PKG_CONFIG_PATH=
 
-src=$(fetch qt6-base qt6-base-dev)
-build_module qt6-base "$src" \
+# Every source first: a package that cannot be fetched stops the run before hours of building.
+base=$(fetch qt6-base qt6-base-dev)
+svg=$(fetch qt6-svg qt6-svg-dev)
+charts=$(fetch qt6-charts qt6-charts-dev)
+
+build_module qt6-base "$base" \
     -DBUILD_SHARED_LIBS=ON -DFEATURE_pkg_config=OFF \
     -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_network=ON -DFEATURE_testlib=ON \
     -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_vulkan=OFF \
@@ -136,11 +141,8 @@ build_module qt6-base "$src" \
 # (Tablet events need Wacom's wintab header, which Debian's source leaves out; the Windows
 # accessibility goes through UI Automation and needs nothing left out.)
 
-src=$(fetch qt6-svg qt6-svg-dev)
-build_module qt6-svg "$src"
-
-src=$(fetch qt6-charts qt6-charts-dev)
-build_module qt6-charts "$src"
+build_module qt6-svg "$svg"
+build_module qt6-charts "$charts"
 
 {
     echo "Qt $version for Windows (64-bit, mingw-w64), cross-built on Debian from Debian's source"
