@@ -50,10 +50,13 @@ if [ -f "$stamp" ]; then
 fi
 $query && exit 1
 
-toolchain=$root/cmake/mingw-w64-x86_64.cmake
 jobs=${KORVAN_QT_JOBS:-$(nproc)}
 host_cmake_dir=$(dirname "$(dirname "$(realpath /usr/lib/*/cmake/Qt6/Qt6Config.cmake)")")
 mkdir -p "$cache/src" "$cache/build" "$cache/licences"
+# The toolchain file is kept in the cache, so that a run from another clone finds the same
+# options (and nothing to configure again) unless the file itself changed.
+toolchain=$cache/mingw-w64-x86_64.cmake
+cmp -s "$root/cmake/mingw-w64-x86_64.cmake" "$toolchain" || cp "$root/cmake/mingw-w64-x86_64.cmake" "$toolchain"
 log=${KORVAN_QT_LOG:-$cache/build.log}
 echo "windows-qt.sh: $(date -u '+%F %T') building Qt $version for Windows in $cache" >>"$log"
 trap 'echo "windows-qt.sh: a step failed; the end of $log:" >&2; tail -n 40 "$log" >&2' ERR
