@@ -16,7 +16,8 @@
 # them), Test (the window tests), Svg, Charts, the Windows platform plugin, the Windows style
 # and the SVG image and icon plugins; PNG is built into Gui. The libraries are DLLs (LGPL-3.0)
 # with the compiler's runtime linked in, so they need no MinGW DLL beside them.
-# $KORVAN_QT_JOBS sets the parallel jobs (default: the number of cores), $KORVAN_QT_LOG the log
+# $KORVAN_QT_ONLY="qt6-base ..." builds only the source packages named and leaves the cache
+# incomplete (no stamp). $KORVAN_QT_JOBS sets the parallel jobs (default: the number of cores), $KORVAN_QT_LOG the log
 # of the builds (default: CACHE_DIR/build.log).
 set -Eeuo pipefail
 shopt -s inherit_errexit
@@ -122,12 +123,15 @@ build_module() {
 # No package of the host is looked at: every third-party library Qt needs is its bundled one.
 export PKG_CONFIG_LIBDIR=/nonexistent PKG_CONFIG_PATH=
 
-# Every source first: a package that cannot be fetched stops the run before hours of building.
-base=$(fetch qt6-base qt6-base-dev)
-svg=$(fetch qt6-svg qt6-svg-dev)
-charts=$(fetch qt6-charts qt6-charts-dev)
+only=${KORVAN_QT_ONLY:-}
+wanted() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]]; }
 
-build_module qt6-base "$base" \
+# Every source first: a package that cannot be fetched stops the run before hours of building.
+wanted qt6-base && base=$(fetch qt6-base qt6-base-dev)
+wanted qt6-svg && svg=$(fetch qt6-svg qt6-svg-dev)
+wanted qt6-charts && charts=$(fetch qt6-charts qt6-charts-dev)
+
+wanted qt6-base && build_module qt6-base "$base" \
     -DBUILD_SHARED_LIBS=ON -DFEATURE_pkg_config=OFF \
     -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_network=ON -DFEATURE_testlib=ON \
     -DFEATURE_opengl=ON -DINPUT_opengl=desktop -DFEATURE_vulkan=OFF \
@@ -144,8 +148,12 @@ build_module qt6-base "$base" \
 # (Tablet events need Wacom's wintab header, which Debian's source leaves out; the Windows
 # accessibility goes through UI Automation and needs nothing left out.)
 
-build_module qt6-svg "$svg"
-build_module qt6-charts "$charts"
+wanted qt6-svg && build_module qt6-svg "$svg"
+wanted qt6-charts && build_module qt6-charts "$charts"
+if [ -n "$only" ]; then
+    echo "windows-qt.sh: built $only only; the cache is not complete" | tee -a "$log" >&2
+    exit 0
+fi
 
 {
     echo "Qt $version for Windows (64-bit, mingw-w64), cross-built on Debian from Debian's source"
