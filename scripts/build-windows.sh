@@ -49,6 +49,9 @@ cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/gcc-runtime.txt"
 cp packaging/windows/README-Windows.txt "$stage"/
 if [ -n "${qt:-}" ]; then
     ./scripts/windows-qt-bundle.sh "$bin/korvan.exe" "$qt" "$stage"
+    # What only the desktop program loads beside itself: the about box's picture, the news page.
+    cp "$bin"/TrevikCompany.png "$stage"/
+    cp -r "$bin"/advertising_bottom "$stage"/
     cat packaging/windows/README-Windows-desktop.txt >>"$stage"/README-Windows.txt
 fi
 # Windows' own editors expect CRLF line ends in the texts meant for reading.
