@@ -10,6 +10,7 @@ program=$1
 qt=$2
 stage=$3
 objdump=x86_64-w64-mingw32-objdump
+strip=x86_64-w64-mingw32-strip
 
 # The Windows platform, its native style, the SVG icons and pictures, and https for the news
 # and the downloads (Schannel, Windows' own TLS).
@@ -23,7 +24,8 @@ copy_imports() {
         [ -z "${seen[$dll]:-}" ] || continue
         seen[$dll]=1
         if [ -f "$qt/bin/$dll" ]; then
-            cp "$qt/bin/$dll" "$stage/"
+            # Without their symbol tables (a third of their size), which nothing loads.
+            "$strip" -o "$stage/$dll" "$qt/bin/$dll"
             copy_imports "$qt/bin/$dll"
         elif [[ ${dll,,} == lib* ]]; then
             echo "windows-qt-bundle.sh: $(basename "$file") needs $dll, which is neither in Qt nor in Windows" >&2
@@ -37,7 +39,7 @@ cp "$program" "$stage/"
 copy_imports "$program"
 for plugin in "${plugins[@]}"; do
     mkdir -p "$stage/$(dirname "$plugin")"
-    cp "$qt/plugins/$plugin.dll" "$stage/$plugin.dll"
+    "$strip" -o "$stage/$plugin.dll" "$qt/plugins/$plugin.dll"
     copy_imports "$qt/plugins/$plugin.dll"
 done
 
