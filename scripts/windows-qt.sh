@@ -17,8 +17,8 @@
 # and the SVG image and icon plugins; PNG is built into Gui. The libraries are DLLs (LGPL-3.0)
 # with the compiler's runtime linked in, so they need no MinGW DLL beside them.
 # $KORVAN_QT_ONLY="qt6-base ..." builds only the source packages named and leaves the cache
-# incomplete (no stamp). $KORVAN_QT_JOBS sets the parallel jobs (default: the number of cores), $KORVAN_QT_LOG the log
-# of the builds (default: CACHE_DIR/build.log).
+# incomplete (no stamp). $KORVAN_QT_JOBS sets the parallel jobs (default: the number of
+# cores), $KORVAN_QT_LOG the log of the builds (default: CACHE_DIR/build.log).
 set -Eeuo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
