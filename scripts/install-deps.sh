@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages Korvan builds and tests with. Idempotent:
 # only packages that are missing are installed. `install-deps.sh windows` also installs the
 # Windows group: the mingw-w64 cross-compiler, what the Windows dependencies' source packages
-# build with (scripts/windows-deps.sh) and Wine, which runs the Windows programs' tests.
+# build with (scripts/windows-deps.sh) and Wine, which runs the Windows programs' tests;
+# `install-deps.sh windows-qt` adds what cross-building Qt needs (scripts/windows-qt.sh).
 set -euo pipefail
 
 packages=(
@@ -33,10 +34,14 @@ windows_packages=(
   autoconf automake libtool ninja-build zip
   wine64
 )
+# scripts/windows-qt.sh: the host Qt's tools (moc, rcc, uic, syncqt) run by the cross build,
+# and dpkg-source, which unpacks the source packages.
+windows_qt_packages=(qt6-base-dev-tools dpkg-dev perl xz-utils)
 for group in "$@"; do
   case $group in
     windows) packages+=("${windows_packages[@]}") ;;
-    *) echo "install-deps.sh: unknown group '$group' (known: windows)" >&2; exit 2 ;;
+    windows-qt) packages+=("${windows_packages[@]}" "${windows_qt_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (known: windows, windows-qt)" >&2; exit 2 ;;
   esac
 done
 

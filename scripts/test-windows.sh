@@ -3,7 +3,8 @@
 # build-windows/ (scripts/build-windows.sh), then runs the end-to-end command-line cases of the
 # Linux build (build-test) again with korvanctl.exe under Wine, once against vela-sim.exe and
 # once against the Linux vela-sim, all on 127.0.0.1. The Wine prefix lives in the build folder;
-# its wineserver is stopped at the end.
+# its wineserver is stopped at the end. The desktop program's window tests are not run under
+# Wine; one line says why (the Windows Qt they need is built apart, by scripts/windows-qt.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux_build=${1:-build-test}
@@ -36,3 +37,9 @@ for sim in windows linux; do
     echo "Windows korvanctl.exe against the $sim vela-sim:"
     KORVAN_E2E_SIM=$sim ctest --test-dir "$linux_build" -R "$cases" -E "$excluded" --output-on-failure -j"$(nproc)"
 done
+# Only a complete Windows Qt cache counts (its stamp is written last); this never builds one.
+if qt=$(./scripts/windows-qt.sh --complete); then
+    echo "Windows window tests skipped: running them under Wine is not done yet (the Windows Qt is in $qt)"
+else
+    echo "Windows window tests skipped: no complete Windows Qt cache (scripts/windows-qt.sh builds it, for hours on 2 cores)"
+fi

@@ -3,7 +3,8 @@
 # packages (tinyxml2, libmodbus, nlohmann-json3, libxlsxwriter; serial ports use the Win32 calls directly):
 # windows-deps.sh BUILD_DIR. They go to BUILD_DIR/deps (include/, lib/, lib/pkgconfig/,
 # licences/) once; a folder that already has them is reused. Debian's source
-# index is enabled from the machine's own apt sources when it is missing.
+# index is enabled from the machine's own apt sources when it is missing
+# (scripts/debian-source-index.sh).
 set -Eeuo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -22,33 +23,6 @@ mkdir -p "$sources" "$deps/licences"
 log=$deps/build.log
 : >"$log"
 trap 'echo "windows-deps.sh: a build failed; the end of $log:" >&2; tail -n 30 "$log" >&2' ERR
-
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-
-# A deb-src entry for every deb entry of the machine's own sources (deb822 and one-line form).
-enable_source_index() {
-    if apt-cache showsrc tinyxml2 2>/dev/null | grep -q '^Package:'; then
-        return
-    fi
-    local list=/etc/apt/sources.list.d/korvan-deb-src.sources
-    local tmp
-    tmp=$(mktemp)
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] && [ "$f" != "$list" ] || continue
-        sed -e 's/^Types:.*$/Types: deb-src/' "$f" >>"$tmp"
-        echo >>"$tmp"
-    done
-    if [ -f /etc/apt/sources.list ]; then
-        grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' \
-            >"${tmp}.list" || true
-        "${sudo_cmd[@]}" install -m 644 "${tmp}.list" /etc/apt/sources.list.d/korvan-deb-src.list
-        rm -f "${tmp}.list"
-    fi
-    "${sudo_cmd[@]}" install -m 644 "$tmp" "$list"
-    rm -f "$tmp"
-    "${sudo_cmd[@]}" apt-get update -qq
-}
 
 # Unpacks a source package into $sources/NAME and prints that folder.
 fetch() {
@@ -96,7 +70,7 @@ autotools_build() {
     )
 }
 
-enable_source_index
+./scripts/debian-source-index.sh tinyxml2
 
 src=$(fetch tinyxml2)
 cmake_build "$src" -Dtinyxml2_BUILD_TESTING=OFF
