@@ -52,7 +52,7 @@ void checkMap(const RegisterMap& map) {
             expect(mark < map.warnings.size(), "a register's warning is one of the map's");
 }
 
-void checkBudgets(const std::vector<ChannelBudget>& budgets) {
+void checkBudgets(const std::vector<ChannelBudget>& budgets, bool fileHoldsOverflowText) {
     for (const ChannelBudget& budget : budgets) {
         expect(std::isfinite(budget.bestMs) && std::isfinite(budget.worstMs) &&
                    std::isfinite(budget.clearedAfterMs),
@@ -65,6 +65,9 @@ void checkBudgets(const std::vector<ChannelBudget>& budgets) {
         // The channel's four parameters, and three capped kinds of a command's numbers.
         expect(leftOut <= 4 + 3 * WarningCap::PerKind,
                "a budget's flags of numbers the gateway cannot hold are capped");
+        // The lines carry the file's own names, which may hold that text themselves.
+        if (fileHoldsOverflowText)
+            continue;
         for (const std::string& line : budgetLines(budget))
             expect(line.find("-9223372036854775808") == std::string::npos,
                    "a budget's times do not overflow");
@@ -84,7 +87,7 @@ void mapOf(GatewayModel model, std::string_view file) {
     RegisterMap map = buildRegisterMap(product);
     checkMap(map);
     const std::vector<ChannelBudget> budgets = PollBudget::ofProduct(product);
-    checkBudgets(budgets);
+    checkBudgets(budgets, file.find("-9223372036854775808") != std::string_view::npos);
     const std::vector<ValueAge> ages = valueAges(map, budgets);
     expect(ages.size() == map.values.size(), "every value has its age");
     for (const MapTable& table : {valueTable(map, &ages), registerTable(map)}) {
