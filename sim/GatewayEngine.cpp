@@ -311,7 +311,12 @@ Bytes GatewayEngine::passThrough(std::uint8_t index, std::span<const std::uint8_
     // complete; an address with no device stays silent. Other bytes come back as they are
     // (a loop-back on the channel), and a poll finds nothing waiting.
     const HartFrameParse parsed = parseHartFrame(bytes);
-    Bytes reply{0x4B, 0x00};
+    // Built up rather than from a list: GCC 12 takes an insert after a two-byte list for a write
+    // past its end.
+    Bytes reply;
+    reply.reserve(2 + bytes.size());
+    reply.push_back(0x4B);
+    reply.push_back(0x00);
     if (!parsed.frame) {
         reply.insert(reply.end(), bytes.begin(), bytes.end());
     } else if (!parsed.frame->fromSlave) {

@@ -105,7 +105,7 @@ TEST(KorvanctlExtremeNumbers, EveryMapAndBudgetCommandWarnsAndEnds) {
         EXPECT_EQ(diff.exitStatus, 0) << diff.out << diff.err;
         EXPECT_EQ(diff.out, "");
 
-        const auto read = runKorvanctl(join({"modbus-read", project}, sim.tcpLink()));
+        const auto read = runKorvanctl(join({"modbus-read", project, "--trust-project"}, sim.tcpLink()));
         EXPECT_EQ(read.exitStatus, 0) << read.err;
         EXPECT_TRUE(contains(read.err, "korvanctl: warning: ")) << read.err;
         EXPECT_TRUE(contains(read.out, "Primary Variable")) << read.out;

@@ -33,12 +33,12 @@ struct ControlledActions {
     QAction* diagnose = nullptr;
     QAction* serialDebug = nullptr;
     QAction* modbusView = nullptr;
-    QAction* loopCheck = nullptr;
     QAction* verify = nullptr;
     QAction* gatewayBackups = nullptr;
     QAction* changeGateway = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
+    QAction* loopCheck = nullptr;
 };
 
 // Applies the application state's flags, the model's rules and the tree's enable flags

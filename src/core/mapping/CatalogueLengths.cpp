@@ -2,6 +2,7 @@
 
 #include "base/Decimal.h"
 #include "hart/HartCommandCatalogue.h"
+#include "mapping/GatewayCapacity.h"
 #include "mapping/MappingCollector.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
@@ -84,7 +85,13 @@ bool applyCatalogueLengths(COrlaCommand& command) {
 }
 
 std::vector<std::string> receiveLengthWarnings(const CProductTarn& product) {
+    enum Kind : std::size_t { Nothing, Short, Long, Kinds };
     std::vector<std::string> warnings;
+    WarningCap cap;
+    const auto add = [&](Kind kind, std::string text) {
+        if (cap.admit(kind))
+            warnings.push_back(std::move(text));
+    };
     forEachMappedCommand(product, [&](const CHartbus& channel, const COrlaNode& node,
                                       const COrlaCommand& command) {
         const COrlaItem* mode = command.items().exactlyAt(OutputMode);
@@ -93,16 +100,22 @@ std::vector<std::string> receiveLengthWarnings(const CProductTarn& product) {
             return;
         const std::string name = channel.busName() + " " + node.nodeName() + " " + command.commandName();
         const int length = decimalValue(received->value());
+        // A length the gateway cannot hold is warned about, and left out, with the map's numbers.
+        if (length < 0 || length > MaximumLength)
+            return;
         const std::optional<int> reply = catalogueLengths(command.commandNumber()).receive;
-        if (length <= 0)
-            warnings.push_back(name + " receives 0 bytes: the PLC gets none of its data");
+        if (length == 0)
+            add(Nothing, name + " receives 0 bytes: the PLC gets none of its data");
         else if (reply && length < *reply)
-            warnings.push_back(name + " receives " + byteCount(length) + " of the " + byteCount(*reply) +
-                               " its reply carries: the PLC gets only part of its data");
+            add(Short, name + " receives " + byteCount(length) + " of the " + byteCount(*reply) +
+                           " its reply carries: the PLC gets only part of its data");
         else if (reply && length > *reply)
-            warnings.push_back(name + " receives " + byteCount(length) + ", more than the " +
-                               byteCount(*reply) + " its reply carries: the bytes after them hold nothing");
+            add(Long, name + " receives " + byteCount(length) + ", more than the " + byteCount(*reply) +
+                          " its reply carries: the bytes after them hold nothing");
     });
+    for (std::size_t kind = Nothing; kind < Kinds; ++kind)
+        if (const std::size_t more = cap.more(kind); more > 0)
+            warnings.push_back(moreWarningsText(more));
     return warnings;
 }
 

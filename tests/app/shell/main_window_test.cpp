@@ -81,7 +81,7 @@ private Q_SLOTS:
         test::WindowFixture fixture(GatewayModel::Vela3hTcp);
         CMainFrame& window = *fixture.window;
         QCOMPARE(entries(menuTitled(window, QStringLiteral("File(&F)"))),
-                 (QStringList{"New(&N)\tCtrl+N", "Open(&O)\tCtrl+O", "Save(&S)\tCtrl+S", "Save As(&A)", "Commissioning Report…", "-",
+                 (QStringList{"New(&N)\tCtrl+N", "Open(&O)\tCtrl+O", "Save(&S)\tCtrl+S", "Save As(&A)", "Import Instrument List…", "Commissioning Report…", "-",
                               "Recent Files", "-", "Exit(&X)"}));
         QCOMPARE(
             entries(menuTitled(window, QStringLiteral("Edit(&E)"))),
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(
             entries(menuTitled(window, QStringLiteral("Tool(&T)"))),
             (QStringList{"Serial setting(&P)", "Ethernet Config(&C)", "Upload(&U)\tCtrl+U",
-                         "Download(&D)\tCtrl+D", "Verify", "Gateway Backups…", "Change Gateway…", "Auto Mapping(&M)\tCtrl+M",
+                         "Download(&D)\tCtrl+D", "Verify", "Gateway Backups…", "Change Gateway…", "Find Devices…", "Auto Mapping(&M)\tCtrl+M",
                          "Auto Mapping (&register aligned)", "Conflict Detect(&T)\tCtrl+T",
                          "Export Excel(&E)\tCtrl+E", "Select Mode(&S)", "Show Memory Data(&G)\tCtrl+G",
                          "Diagnose(&H)\tCtrl+H", "Serial Debugging Assistant(&J)\tCtrl+J", "Modbus View(&V)",

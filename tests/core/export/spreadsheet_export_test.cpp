@@ -148,7 +148,7 @@ TEST_F(SpreadsheetExportTest, RegisterMapSheetFollowsTheEight) {
         const char* text;
     } cells[] = {
         {1, 1, "Channel"},    {1, 3, "Command"},  {1, 11, "Type"},
-        {1, 14, "Worst age"}, {2, 1, "Channel1"}, {2, 3, "3"},
+        {1, 14, "PLC Address"}, {1, 15, "Worst age"}, {2, 1, "Channel1"}, {2, 3, "3"},
     };
     for (const auto& c : cells)
         EXPECT_EQ(sheet.cells.at({c.row, c.column}), c.text) << c.row << ", " << c.column;

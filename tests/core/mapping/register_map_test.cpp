@@ -287,7 +287,8 @@ TEST_F(RegisterMapTest, CapsTheWarningsOfEachKind) {
     EXPECT_TRUE(anyContains(map.warnings, "Memory Starting Address of Receiving Data 5000"));
     // The requests all lie on 3000-3001: the used-twice warnings are capped too.
     EXPECT_TRUE(anyContains(map.warnings, "memory 3000 (register 1500) is used twice"));
-    EXPECT_LE(map.warnings.size(), 20u + 1 + 1 + 20 + 1);
+    // And the one command that receives fewer bytes than its reply carries.
+    EXPECT_LE(map.warnings.size(), 20u + 1 + 1 + 20 + 1 + 1);
     // The lengths, their count and the address are what the map left out.
     ASSERT_EQ(map.leftOut.size(), 22u);
     for (const std::size_t index : map.leftOut)
