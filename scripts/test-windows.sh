@@ -33,8 +33,9 @@ excluded='KorvanctlProgramFolder|KorvanctlHelp|Interrupt|PseudoTerminal|ShowRefu
 excluded+='|NoCommandReplacesOrReadsWhatIsNotAFile|ASerialPortThatCannotBeOpened|FailuresGiveTheirMessagesAndExitStatus'
 excluded+='|CliVerify.HoldsAfterADownloadAndAgreesWithDiff|CliVerify.AWholePlant|CliDownload.VerifyAfterwardsTellsADifference'
 excluded+='|CliModbusRead.ShowsTheDevicesValuesDecodedForEveryModel|CliVerify.AnInventoryThatIsNoFileIsRefusedAtOnce'
-# The serial scan runs over pseudo-terminals; the Windows command line writes the report as HTML only.
-excluded+='|KorvanctlScan\.|CliReport'
+# The serial scan and the serial model's map check run over pseudo-terminals; the Windows command
+# line writes the report as HTML only.
+excluded+='|KorvanctlScan\.|CliReport|CliModbusRead.SaysOnceThatTheSerialModelsMapCouldNotBeChecked'
 for sim in windows linux; do
     echo "Windows korvanctl.exe against the $sim vela-sim:"
     KORVAN_E2E_SIM=$sim ctest --test-dir "$linux_build" -R "$cases" -E "$excluded" --output-on-failure -j"$(nproc)"
