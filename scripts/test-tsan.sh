@@ -13,8 +13,10 @@ fi
 started=$(date +%s)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DKORVAN_WERROR=ON -DKORVAN_TSAN=ON "${launcher[@]}" >/dev/null
-# The labelled tests' programs are named as their tests.
-mapfile -t targets < <(ctest --test-dir "$build" -N -L '^threads$' 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *//p')
+# The labelled tests' programs are named as their tests; a test run again under another locale
+# carries the locale after its program's name (test_app_tools_modbus_view_de_DE).
+mapfile -t targets < <(ctest --test-dir "$build" -N -L '^threads$' 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *//p' |
+    sed 's/_de_DE$//' | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then
     echo "no test is labelled threads" >&2
     exit 1
