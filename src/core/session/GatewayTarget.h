@@ -48,8 +48,8 @@ inline constexpr std::string_view notSignedInText = "not signed in";
 // The one place a link is made for a target: TCP to its host and ports, or its serial device.
 [[nodiscard]] std::unique_ptr<GatewayLink> makeLink(const GatewayTarget& target);
 
-// The application state's fields that name the gateway follow the target (the windows of the
-// specification read them).
+// The application state's fields that name the gateway follow the target (the transfer and
+// tool windows read them).
 void showTargetIn(const GatewayTarget& target, AppState& state);
 
 } // namespace korvan
