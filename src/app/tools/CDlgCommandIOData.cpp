@@ -4,7 +4,7 @@
 #include "os/FileSystem.h"
 #include "tools/CommandDataExchange.h"
 #include "tools/ItemValueModel.h"
-#include "tools/PendingExchange.h"
+#include "support/PendingJob.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -90,7 +90,7 @@ void CDlgCommandIOData::build() {
     connect(edit_, &QPushButton::clicked, this, &CDlgCommandIOData::edit);
     connect(refresh_, &QPushButton::clicked, this, &CDlgCommandIOData::refresh);
 
-    exchange_ = new PendingExchange(this);
+    exchange_ = new PendingJob<ExchangeWorker>(this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

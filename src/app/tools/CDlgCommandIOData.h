@@ -20,7 +20,8 @@ namespace korvan::gui {
 
 class ExchangeWorker;
 class ItemValueModel;
-class PendingExchange;
+template <class Worker>
+class PendingJob;
 
 // "Command IO data": the latest response of one configured HART command of one device,
 // decoded field by field, and the writes of the few writable commands. Created once, hidden,
@@ -81,7 +82,7 @@ private:
     ItemValueModel* model_ = nullptr;
     QPushButton* edit_ = nullptr;
     QPushButton* refresh_ = nullptr;
-    PendingExchange* exchange_ = nullptr;
+    PendingJob<ExchangeWorker>* exchange_ = nullptr;
 };
 
 } // namespace korvan::gui

@@ -9,7 +9,7 @@
 #include "shell/Session.h"
 #include "tools/CDlgCommandIOData.h"
 #include "tools/ItemValueModel.h"
-#include "tools/PendingExchange.h"
+#include "support/PendingJob.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -74,7 +74,22 @@ void CDlgDiagnose::build() {
     setObjectName(QStringLiteral("CDlgDiagnose"));
     setWindowTitle(QStringLiteral("Diagnose "));
     setAccessibleName(QStringLiteral("Diagnose"));
+    buildViews();
+    buildOperation();
+    pending_ = new PendingJob<ExchangeWorker>(this);
+    pending_->setWorker(&worker_);
 
+    auto* panes = new QHBoxLayout;
+    panes->addWidget(tree_, 1);
+    panes->addWidget(list_, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(panes, 1);
+    layout->addWidget(operation_);
+    resize(620, 420);
+}
+
+// The tree of buses and nodes, and the list of the selected item's values.
+void CDlgDiagnose::buildViews() {
     treeModel_ = new QStandardItemModel(this);
     tree_ = new QTreeView(this);
     tree_->setObjectName(QStringLiteral("tree"));
@@ -102,7 +117,9 @@ void CDlgDiagnose::build() {
     list_->setColumnWidth(1, ValueWidth);
     list_->setMinimumWidth(ItemWidth + ValueWidth + 4);
     connect(list_, &QTableView::doubleClicked, this, &CDlgDiagnose::openCommandData);
+}
 
+void CDlgDiagnose::buildOperation() {
     operation_ = new QGroupBox(QStringLiteral("Operation"), this);
     operation_->setAccessibleName(operation_->title());
     refresh_ = new QPushButton(QStringLiteral("Refresh"), operation_);
@@ -140,17 +157,6 @@ void CDlgDiagnose::build() {
     openAsProject_->hide();
     connect(openAsProject_, &QPushButton::clicked, this, &CDlgDiagnose::openAsProjectRequested);
     buttons->addWidget(openAsProject_);
-
-    pending_ = new PendingExchange(this);
-    pending_->setWorker(&worker_);
-
-    auto* panes = new QHBoxLayout;
-    panes->addWidget(tree_, 1);
-    panes->addWidget(list_, 2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(panes, 1);
-    layout->addWidget(operation_);
-    resize(620, 420);
 }
 
 void CDlgDiagnose::start(std::unique_ptr<CProductTarn> gateway) {

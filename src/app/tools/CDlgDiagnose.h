@@ -23,7 +23,8 @@ namespace korvan::gui {
 
 class CDlgCommandIOData;
 class ItemValueModel;
-class PendingExchange;
+template <class Worker>
+class PendingJob;
 class Session;
 
 // "Diagnose ": the gateway's run-time state while it works. The tree at the left holds the
@@ -96,6 +97,8 @@ protected:
 
 private:
     void build();
+    void buildViews();
+    void buildOperation();
     void showOpened();
     void rebuildTree();
     void appendItems(QStandardItem* parent, const std::vector<ProjectTreeItem>& items);
@@ -115,7 +118,7 @@ private:
     QPointer<CDlgCommandIOData> ioWindow_;
     LinkFactory linkFactory_;
     ExchangeWorker worker_;
-    PendingExchange* pending_ = nullptr;
+    PendingJob<ExchangeWorker>* pending_ = nullptr;
     DiagnoseState state_;
     // Counts selections, so that a reading of an item no longer selected fills no list.
     int selection_ = 0;

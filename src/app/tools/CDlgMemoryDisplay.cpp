@@ -1,5 +1,7 @@
 #include "tools/CDlgMemoryDisplay.h"
 
+#include "support/PendingJob.h"
+
 #include "app/EnableFlags.h"
 #include "gateway/ExchangeWorker.h"
 #include "link/GatewayLink.h"
@@ -86,7 +88,8 @@ CDlgMemoryDisplay::CDlgMemoryDisplay(Session& session, QWidget* parent)
     timer_->setInterval(TickMs);
     build();
     connect(timer_, &QTimer::timeout, this, &CDlgMemoryDisplay::tick);
-    connect(worker_, &ExchangeWorker::idle, this, &CDlgMemoryDisplay::runPendingSend);
+    pendingSend_ = new PendingJob<ExchangeWorker>(this);
+    pendingSend_->setWorker(worker_);
 }
 
 CDlgMemoryDisplay::~CDlgMemoryDisplay() {
@@ -132,6 +135,38 @@ QGroupBox* CDlgMemoryDisplay::buildArea(const QString& title, Area& area, Memory
 
     area.model = new MemoryGridModel(memory, output, this);
     area.view = new QTableView(group);
+    setUpGrid(title, area, output);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    if (output) {
+        outputSave_ = makeButton(QStringLiteral("Save"));
+        outputLoad_ = makeButton(QStringLiteral("Load"));
+        send_ = makeButton(QStringLiteral("Send"));
+        revert_ = makeButton(QStringLiteral("Revert"));
+        revert_->setToolTip(
+            QStringLiteral("Puts back what the gateway holds in every byte edited and not sent "
+                           "(shown in bold)"));
+        revert_->setEnabled(false);
+        buttons->addWidget(outputSave_);
+        buttons->addWidget(outputLoad_);
+        buttons->addWidget(send_);
+        buttons->addWidget(revert_);
+    } else {
+        inputSave_ = makeButton(QStringLiteral("Save"));
+        buttons->addWidget(inputSave_);
+    }
+    area.stop = makeButton(stopLabel(true));
+    buttons->addWidget(area.stop);
+
+    auto* column = new QVBoxLayout(group);
+    column->addWidget(area.view, 1);
+    column->addLayout(buttons);
+    return group;
+}
+
+// A grid of sixteen bytes a row under its column heading; the output grid takes typing.
+void CDlgMemoryDisplay::setUpGrid(const QString& title, Area& area, bool output) {
     area.view->setObjectName(output ? QStringLiteral("outputGrid") : QStringLiteral("inputGrid"));
     area.view->setAccessibleName(title);
     area.view->setModel(area.model);
@@ -166,33 +201,6 @@ QGroupBox* CDlgMemoryDisplay::buildArea(const QString& title, Area& area, Memory
     } else {
         area.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    if (output) {
-        outputSave_ = makeButton(QStringLiteral("Save"));
-        outputLoad_ = makeButton(QStringLiteral("Load"));
-        send_ = makeButton(QStringLiteral("Send"));
-        revert_ = makeButton(QStringLiteral("Revert"));
-        revert_->setToolTip(
-            QStringLiteral("Puts back what the gateway holds in every byte edited and not sent "
-                           "(shown in bold)"));
-        revert_->setEnabled(false);
-        buttons->addWidget(outputSave_);
-        buttons->addWidget(outputLoad_);
-        buttons->addWidget(send_);
-        buttons->addWidget(revert_);
-    } else {
-        inputSave_ = makeButton(QStringLiteral("Save"));
-        buttons->addWidget(inputSave_);
-    }
-    area.stop = makeButton(stopLabel(true));
-    buttons->addWidget(area.stop);
-
-    auto* column = new QVBoxLayout(group);
-    column->addWidget(area.view, 1);
-    column->addLayout(buttons);
-    return group;
 }
 
 std::optional<QString> CDlgMemoryDisplay::chooseDataFile(QWidget* parent, bool save) {
@@ -274,12 +282,9 @@ void CDlgMemoryDisplay::beginReading() {
 }
 
 void CDlgMemoryDisplay::tick() {
+    // A send that waits starts as soon as the exchange in flight has ended, before this tick.
     if (shutDown_ || worker_->busy())
         return;
-    if (pendingSend_) {
-        runPendingSend();
-        return;
-    }
     Area& area = outputTurn_ ? output_ : input_;
     // A read the worker refused leaves the turn with this area.
     if (area.reading && !read(area))
@@ -319,30 +324,25 @@ bool CDlgMemoryDisplay::read(Area& area) {
 }
 
 void CDlgMemoryDisplay::send() {
+    if (shutDown_)
+        return;
     const MemoryGrid& grid = output_.model->grid();
     const std::size_t top = topVisibleRow(output_.view);
     // What the engineer sees now is sent, once the exchange in flight has ended.
-    pendingSend_ = PendingSend{grid.blockAddress(top), grid.sendBytes(top)};
-    runPendingSend();
-}
-
-void CDlgMemoryDisplay::runPendingSend() {
-    if (!pendingSend_ || shutDown_ || worker_->busy() || !worker_->hasLink())
-        return;
-    const PendingSend write = *pendingSend_;
-    if (!worker_->run([this, write](GatewayLink& link, Prompt& prompt,
-                                    const OperationContext& context) -> ExchangeWorker::Result {
-            const MemoryOutcome outcome = writeMemory(link, write.address, write.bytes, prompt, context);
-            return [this, outcome, write] {
-                // The bytes written are the gateway's now: the refresh may show them again.
-                if (outcome.ok)
-                    output_.model->sent(write.address, write.bytes);
-                if (outcome.closeWindow)
-                    close();
-            };
-        }))
-        return;
-    pendingSend_.reset();
+    const std::uint16_t address = grid.blockAddress(top);
+    Bytes bytes = grid.sendBytes(top);
+    (void)pendingSend_->run([this, address, bytes = std::move(bytes)](
+                                GatewayLink& link, Prompt& prompt,
+                                const OperationContext& context) -> ExchangeWorker::Result {
+        const MemoryOutcome outcome = writeMemory(link, address, bytes, prompt, context);
+        return [this, outcome, address, bytes] {
+            // The bytes written are the gateway's now: the refresh may show them again.
+            if (outcome.ok)
+                output_.model->sent(address, bytes);
+            if (outcome.closeWindow)
+                close();
+        };
+    });
 }
 
 void CDlgMemoryDisplay::toggle(Area& area) {
@@ -370,7 +370,7 @@ void CDlgMemoryDisplay::shutDown() {
         return;
     shutDown_ = true;
     timer_->stop();
-    pendingSend_.reset();
+    pendingSend_->drop();
     worker_->cancel();
     worker_->closeLink();
     enable_flags::memoryDisplayClosed(session_.state);
@@ -380,13 +380,6 @@ void CDlgMemoryDisplay::shutDown() {
 void CDlgMemoryDisplay::closeEvent(QCloseEvent* event) {
     shutDown();
     ConverterWindow::closeEvent(event);
-}
-
-void CDlgMemoryDisplay::deleteWhenIdle() {
-    if (worker_->busy())
-        connect(worker_, &ExchangeWorker::idle, this, &QObject::deleteLater, Qt::SingleShotConnection);
-    else
-        deleteLater();
 }
 
 } // namespace korvan::gui

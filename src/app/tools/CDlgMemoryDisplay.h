@@ -19,6 +19,8 @@ namespace korvan::gui {
 
 class ExchangeWorker;
 class MemoryGridModel;
+template <class Worker>
+class PendingJob;
 class Session;
 
 // The "Memory Display" window: the gateway's input data (0-2999) and output data
@@ -50,9 +52,6 @@ public:
     using FileChooser = std::function<std::optional<QString>(QWidget* parent, bool save)>;
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     [[nodiscard]] static std::optional<QString> chooseDataFile(QWidget* parent, bool save);
-
-    // Deletes the window once its worker has finished the exchange in flight.
-    void deleteWhenIdle();
 
     [[nodiscard]] QTableView* inputView() const { return input_.view; }
     [[nodiscard]] QTableView* outputView() const { return output_.view; }
@@ -88,17 +87,13 @@ private:
         QPushButton* stop = nullptr;
         bool reading = true;
     };
-    struct PendingSend {
-        std::uint16_t address = 0;
-        Bytes bytes;
-    };
 
     void build();
     QGroupBox* buildArea(const QString& title, Area& area, MemoryArea memory, bool output);
+    void setUpGrid(const QString& title, Area& area, bool output);
     void beginReading();
     void tick();
     bool read(Area& area);
-    void runPendingSend();
     void send();
     void toggle(Area& area);
     void save(const Area& area);
@@ -118,7 +113,8 @@ private:
     QPushButton* revert_ = nullptr;
     QTimer* timer_ = nullptr;
     bool outputTurn_ = false;
-    std::optional<PendingSend> pendingSend_;
+    // A send waiting for the exchange in flight.
+    PendingJob<ExchangeWorker>* pendingSend_ = nullptr;
     bool shutDown_ = false;
 };
 

@@ -84,14 +84,11 @@ CDlgModbusView::CDlgModbusView(Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session) {
     build();
     connect(&timer_, &QTimer::timeout, this, &CDlgModbusView::tick);
+    // A write that waits runs first (its own connection, made before this one).
+    pendingWrite_.setWorker(&worker_);
     connect(&worker_, &ModbusWorker::idle, this, [this] {
-        if (pendingWrite_ && !worker_.busy()) {
-            ModbusWorker::Job job = std::move(*pendingWrite_);
-            pendingWrite_.reset();
-            (void)worker_.run(std::move(job));
-        } else if (!timer_.isActive() && !worker_.busy()) {
+        if (!timer_.isActive() && !worker_.busy() && !pendingWrite_.waiting())
             (void)worker_.setClient(nullptr); // stopped: the connection closes
-        }
     });
 }
 
@@ -271,7 +268,7 @@ void CDlgModbusView::start() {
         return;
     if (worker_.busy()) {
         // The scan of an earlier start is still ending: start once it has.
-        connect(&worker_, &ModbusWorker::idle, this, &CDlgModbusView::start, Qt::SingleShotConnection);
+        worker_.whenIdle(this, [this] { start(); });
         return;
     }
     const bool tcp = isTcpModel(session_.state.model);
@@ -406,7 +403,7 @@ void CDlgModbusView::showMapDifferences() {
 void CDlgModbusView::stop() {
     timer_.stop();
     ++mapCheckRun_;
-    pendingWrite_.reset();
+    pendingWrite_.drop();
     start_->setText(QStringLiteral("Start"));
     start_->setAccessibleName(QStringLiteral("Start reading"));
     for (QWidget* field :
@@ -601,10 +598,7 @@ void CDlgModbusView::writeSelected() {
             Q_EMIT writeEnded(result.ok());
         });
     };
-    if (worker_.busy())
-        pendingWrite_ = std::move(job);
-    else
-        (void)worker_.run(std::move(job));
+    (void)pendingWrite_.run(std::move(job));
 }
 
 void CDlgModbusView::closeEvent(QCloseEvent* event) {

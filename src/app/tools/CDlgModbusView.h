@@ -4,6 +4,7 @@
 #include "plc/PlcScanner.h"
 #include "plc/PlcTrend.h"
 #include "session/LiveMapCheck.h"
+#include "support/PendingJob.h"
 #include "tools/ModbusWorker.h"
 
 #include <QTimer>
@@ -138,7 +139,7 @@ private:
     PlcTrend trend_;
     std::map<std::size_t, QLineSeries*> series_;
     // A write asked for while a scan ran: it goes when the scan has ended.
-    std::optional<ModbusWorker::Job> pendingWrite_;
+    PendingJob<ModbusWorker> pendingWrite_;
 
     QLineEdit* host_ = nullptr;
     QSpinBox* port_ = nullptr;

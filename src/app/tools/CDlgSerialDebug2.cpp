@@ -6,7 +6,6 @@
 #include "gateway/ExchangeWorker.h"
 #include "link/SerialGatewayLink.h"
 #include "model/CHartbus.h"
-#include "os/Pause.h"
 #include "shell/Session.h"
 #include "tools/PassThroughExchange.h"
 
@@ -24,8 +23,6 @@
 
 namespace korvan::gui {
 namespace {
-
-constexpr int leavePauseMs = 100;
 
 QLineEdit* labelledEdit(const QString& label, QWidget* parent, QGridLayout* layout, int row) {
     auto* text = new QLabel(label, parent);
@@ -277,10 +274,7 @@ void CDlgSerialDebug2::closeEvent(QCloseEvent* event) {
         enable_flags::serialDebugClosed(session_.state);
         // The exchange in flight says nothing more; the leave request follows it.
         worker_->cancel();
-        if (worker_->busy())
-            connect(worker_, &ExchangeWorker::idle, this, &CDlgSerialDebug2::leave, Qt::SingleShotConnection);
-        else
-            leave();
+        worker_->whenIdle(this, [this] { leave(); });
         Q_EMIT closed();
     }
     ConverterWindow::closeEvent(event);
@@ -290,22 +284,11 @@ void CDlgSerialDebug2::leave() {
     const std::uint8_t channel = channelIndex();
     (void)worker_->run(
         [channel](GatewayLink& link, Prompt&, const OperationContext&) -> ExchangeWorker::Result {
-            auto* serial = dynamic_cast<SerialGatewayLink*>(&link);
-            if (serial != nullptr && serial->isOpen()) {
-                (void)serial->serialWriteKeepOpen(leaveRequest(channel));
-                os::pauseMilliseconds(leavePauseMs);
-                serial->purge();
-            }
+            if (auto* serial = dynamic_cast<SerialGatewayLink*>(&link))
+                leavePassThrough(*serial, channel);
             link.close();
             return {};
         });
-}
-
-void CDlgSerialDebug2::deleteWhenIdle() {
-    if (worker_->busy())
-        connect(worker_, &ExchangeWorker::idle, this, &QObject::deleteLater, Qt::SingleShotConnection);
-    else
-        deleteLater();
 }
 
 } // namespace korvan::gui

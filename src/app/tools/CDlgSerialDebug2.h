@@ -43,7 +43,6 @@ public:
     [[nodiscard]] bool start(const CDlgupdown::Choose& choosePort = CDlgupdown::defaultChoosers().serialPort);
 
     // Deletes the window once the leave request has gone and the port is closed.
-    void deleteWhenIdle();
 
     [[nodiscard]] QLineEdit* headEdit() const { return head_; }
     [[nodiscard]] QLineEdit* dataEdit() const { return data_; }

@@ -6,9 +6,9 @@ class QPushButton;
 
 namespace korvan::gui {
 
-// What the two converter windows share: modeless, kept by the main window for the whole
-// run, and neither Enter nor Escape closes them (an engineer typing bytes presses Enter
-// without meaning to lose the window).
+// What the tool windows an engineer types bytes into share (the two converters, the memory
+// display and the serial debug assistant): modeless, and neither Enter nor Escape closes them
+// (an engineer typing bytes presses Enter without meaning to lose the window).
 class ConverterWindow : public QDialog {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "model/CProductTarn.h"
 #include "shell/ProjectController.h"
 #include "shell/Session.h"
+#include "support/JobWorker.h"
 #include "tools/CDlgCommandIOData.h"
 #include "tools/CDlgDiagnose.h"
 #include "tools/CDlgMemoryDisplay.h"
@@ -56,7 +57,7 @@ void LiveToolWindows::showMemory() {
     connect(window, &CDlgMemoryDisplay::closed, this, [this, window] {
         session_.activity.windowClosed(LiveWindow::MemoryDisplay);
         Q_EMIT flagsChanged();
-        window->deleteWhenIdle();
+        deleteWhenIdle(window, *window->worker());
     });
     Q_EMIT flagsChanged();
     if (!window->start(gateway_.signedInChoosers())) {
@@ -121,7 +122,7 @@ void LiveToolWindows::serialDebug() {
     connect(window, &CDlgSerialDebug2::closed, this, [this, window] {
         session_.activity.windowClosed(LiveWindow::SerialDebug);
         Q_EMIT flagsChanged();
-        window->deleteWhenIdle();
+        deleteWhenIdle(window, *window->worker());
     });
     Q_EMIT flagsChanged();
     if (!window->start(gateway_.signedInChoosers().serialPort)) {

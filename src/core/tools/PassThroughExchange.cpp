@@ -3,6 +3,7 @@
 #include "base/HexByteText.h"
 #include "base/Prompt.h"
 #include "link/SerialGatewayLink.h"
+#include "os/Pause.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,6 +62,16 @@ Bytes pollRequest(std::uint8_t channel) {
 }
 Bytes leaveRequest(std::uint8_t channel) {
     return closeFrame({0x4A, 0x02, channel, 0x00});
+}
+
+void leavePassThrough(SerialGatewayLink& link, std::uint8_t channel) {
+    // The gateway takes the leave request a moment after it arrives.
+    constexpr int leavePauseMs = 100;
+    if (!link.isOpen())
+        return;
+    (void)link.serialWriteKeepOpen(leaveRequest(channel));
+    os::pauseMilliseconds(leavePauseMs);
+    link.purge();
 }
 
 std::optional<std::string> passThroughLine(std::span<const std::uint8_t> reply) {

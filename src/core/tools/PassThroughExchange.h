@@ -23,6 +23,11 @@ class SerialGatewayLink;
 [[nodiscard]] Bytes pollRequest(std::uint8_t channel);  // 4B 01 ch sum
 [[nodiscard]] Bytes leaveRequest(std::uint8_t channel); // 4A 02 ch 00 sum
 
+// Hands the channel back to its polling when the assistant closes: the leave request written
+// on the open port, a pause for the gateway to take it, and what arrived meanwhile dropped.
+// Nothing when the port is not open.
+void leavePassThrough(SerialGatewayLink& link, std::uint8_t channel);
+
 // The received text line of a reply ("11 22 33 \r\n"), or nothing for another reply or an
 // empty one. L is never trusted past the bytes received.
 [[nodiscard]] std::optional<std::string> passThroughLine(std::span<const std::uint8_t> reply);

@@ -5,6 +5,7 @@
 #include "MemoryToolsFixture.h"
 #include "app/EnableFlags.h"
 #include "support/TempDir.h"
+#include "support/JobWorker.h"
 #include "tools/CDlgMemoryDisplay.h"
 #include "tools/MemoryExchange.h"
 #include "tools/MemoryGridModel.h"
@@ -454,7 +455,8 @@ void MemoryDisplayTest::closingMidExchangeLeavesNothingOpen() {
     QSignalSpy destroyed(memory.window.get(), &QObject::destroyed);
     memory.window->close();
     QVERIFY(!memory.window->timer()->isActive());
-    memory.window.release()->deleteWhenIdle();
+    auto* window = memory.window.release();
+    deleteWhenIdle(window, *window->worker());
     QVERIFY(destroyed.wait(test::exchangeWaitMs));
     QVERIFY(memory.prompt().shown.empty());
     QVERIFY(run.waitForNoConnection());

@@ -2,6 +2,7 @@
 // channel devices echo what they are sent: Checknum, Send, the 280 ms poll, Auto-send, Pause,
 // Clear, the field checks, the faults, and the leave request on closing.
 #include "MemoryToolsFixture.h"
+#include "support/JobWorker.h"
 #include "tools/CDlgSerialDebug2.h"
 #include "tools/PassThroughExchange.h"
 
@@ -329,7 +330,8 @@ void SerialDebugTest::closingSendsTheLeaveRequestAndClosesThePort() {
     debug.window->close();
     QVERIFY(!debug.window->pollTimer()->isActive());
     QVERIFY(debug.window->receivedText().isEmpty());
-    debug.window.release()->deleteWhenIdle();
+    auto* window = debug.window.release();
+    deleteWhenIdle(window, *window->worker());
     QVERIFY(destroyed.wait(test::exchangeWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(test::received(run, leaveRequest(2)), test::exchangeWaitMs);
     QVERIFY(debug.prompt().shown.empty());
