@@ -307,6 +307,31 @@ int runSearch(CliContext& context) {
     return ExitOk;
 }
 
+namespace {
+
+// The channel's status, or the node's when one is named; nothing (and the link closed) when the
+// gateway has no such node, which is said.
+std::optional<DiagnoseReading> readDiagnoseStatus(CliContext& context, WatchedLink& link,
+                                                  const CProductTarn& product, std::uint8_t channel,
+                                                  int nodeAddress) {
+    if (nodeAddress < 0)
+        return readChannelStatus(link, channel, context.prompt);
+    const CHartbus& bus = *product.channel(channel);
+    const COrlaNode* node = COrlaBus::findNodeIn(bus.currentNodes(), static_cast<std::uint32_t>(nodeAddress));
+    if (node == nullptr) {
+        std::string configured;
+        for (const COrlaNode* other : bus.currentNodes())
+            configured += (configured.empty() ? "" : ", ") + other->nodeName();
+        context.note(nodeNameFor(nodeAddress) + " is not configured on " + bus.busName() + " of the gateway (" +
+                     (configured.empty() ? std::string("it has no device") : "it has " + configured) + ")");
+        link.close();
+        return std::nullopt;
+    }
+    return readNodeStatus(link, channel, *node, context.prompt);
+}
+
+} // namespace
+
 int runDiagnose(CliContext& context) {
     const CommandArguments arguments(context.invocation.arguments, {"--channel", "--node"}, {});
     arguments.expectPositional(0);
@@ -337,34 +362,18 @@ int runDiagnose(CliContext& context) {
         noteLinkFailure(context, *link);
         return toInt(opened);
     }
-    const auto channel = static_cast<std::uint8_t>(channelNumber - 1);
-    DiagnoseReading reading;
-    if (nodeAddress < 0) {
-        reading = readChannelStatus(*link, channel, context.prompt);
-    } else {
-        const CHartbus& bus = *product.channel(channel);
-        const COrlaNode* node =
-            COrlaBus::findNodeIn(bus.currentNodes(), static_cast<std::uint32_t>(nodeAddress));
-        if (node == nullptr) {
-            std::string configured;
-            for (const COrlaNode* other : bus.currentNodes())
-                configured += (configured.empty() ? "" : ", ") + other->nodeName();
-            context.note(
-                nodeNameFor(nodeAddress) + " is not configured on " + bus.busName() + " of the gateway (" +
-                (configured.empty() ? std::string("it has no device") : "it has " + configured) + ")");
-            link->close();
-            return ExitFailure;
-        }
-        reading = readNodeStatus(*link, channel, *node, context.prompt);
-    }
+    const std::optional<DiagnoseReading> reading =
+        readDiagnoseStatus(context, *link, product, static_cast<std::uint8_t>(channelNumber - 1), nodeAddress);
+    if (!reading)
+        return ExitFailure;
     link->close();
-    if (!reading.ok) {
+    if (!reading->ok) {
         noteLinkFailure(context, *link);
         // A status that could not be read after a failed upload: the upload's result is the
         // link's, and its message was the one shown.
         return succeeded(uploaded.code) ? ExitFailure : toInt(uploaded.code);
     }
-    printRows(context.out, reading.rows);
+    printRows(context.out, reading->rows);
     if (!succeeded(uploaded.code))
         noteLinkFailure(context, *link);
     return exitStatusOf(uploaded);

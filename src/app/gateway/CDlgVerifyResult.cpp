@@ -28,6 +28,33 @@ CDlgVerifyResult::CDlgVerifyResult(std::vector<ProductDifference> differences, b
                          .arg(count == 1 ? QStringLiteral("value") : QStringLiteral("values")));
     summary_->setAccessibleName(QStringLiteral("Summary"));
 
+    buildList();
+
+    auto* buttons = new QDialogButtonBox(this);
+    if (offerRestore && count > 0) {
+        restore_ = buttons->addButton(QStringLiteral("Restore the backup"), QDialogButtonBox::ActionRole);
+        restore_->setAccessibleName(restore_->text());
+        connect(restore_, &QPushButton::clicked, this, [this] {
+            accept();
+            Q_EMIT restoreRequested();
+        });
+    }
+    close_ = buttons->addButton(QDialogButtonBox::Close);
+    close_->setAccessibleName(QStringLiteral("Close"));
+    close_->setDefault(true);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(summary_);
+    layout->addWidget(list_, 1);
+    layout->addWidget(buttons);
+    if (count == 0)
+        summary_->setMinimumWidth(320);
+}
+
+// One row a difference; a double click selects its item in the project tree.
+void CDlgVerifyResult::buildList() {
+    const auto count = static_cast<int>(differences_.size());
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("differences"));
     list_->setAccessibleName(QStringLiteral("Differences"));
@@ -51,27 +78,6 @@ CDlgVerifyResult::CDlgVerifyResult(std::vector<ProductDifference> differences, b
         if (row >= 0 && row < static_cast<int>(differences_.size()))
             Q_EMIT differenceActivated(differences_[static_cast<std::size_t>(row)].target);
     });
-
-    auto* buttons = new QDialogButtonBox(this);
-    if (offerRestore && count > 0) {
-        restore_ = buttons->addButton(QStringLiteral("Restore the backup"), QDialogButtonBox::ActionRole);
-        restore_->setAccessibleName(restore_->text());
-        connect(restore_, &QPushButton::clicked, this, [this] {
-            accept();
-            Q_EMIT restoreRequested();
-        });
-    }
-    close_ = buttons->addButton(QDialogButtonBox::Close);
-    close_->setAccessibleName(QStringLiteral("Close"));
-    close_->setDefault(true);
-    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(summary_);
-    layout->addWidget(list_, 1);
-    layout->addWidget(buttons);
-    if (count == 0)
-        summary_->setMinimumWidth(320);
 }
 
 } // namespace korvan::gui

@@ -34,6 +34,8 @@ Q_SIGNALS:
     void restoreRequested();
 
 private:
+    void buildList();
+
     std::vector<ProductDifference> differences_;
     QLabel* summary_ = nullptr;
     QTreeWidget* list_ = nullptr;

@@ -178,7 +178,24 @@ void LinkTracePane::build() {
     save_->setAccessibleName(QStringLiteral("Save as capture"));
     status_ = new QLabel(this);
     status_->setAccessibleName(QStringLiteral("Trace state"));
+    buildTable();
 
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(linkFilter_);
+    controls->addWidget(textFilter_, 1);
+    controls->addWidget(pause_);
+    controls->addWidget(clear_);
+    controls->addWidget(save_);
+    controls->addWidget(status_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(controls);
+    layout->addWidget(table_, 1);
+    connectControls();
+    updateStatus();
+}
+
+void LinkTracePane::buildTable() {
     table_ = new QTableView(this);
     table_->setModel(filter_);
     table_->setAccessibleName(QStringLiteral("Exchanges"));
@@ -196,19 +213,10 @@ void LinkTracePane::build() {
     header->resizeSection(LinkTraceModel::Direction, 10 * digit);
     header->resizeSection(LinkTraceModel::Length, 8 * digit);
     header->resizeSection(LinkTraceModel::Bytes, 32 * digit);
+}
 
-    auto* controls = new QHBoxLayout;
-    controls->addWidget(linkFilter_);
-    controls->addWidget(textFilter_, 1);
-    controls->addWidget(pause_);
-    controls->addWidget(clear_);
-    controls->addWidget(save_);
-    controls->addWidget(status_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(controls);
-    layout->addWidget(table_, 1);
-
+void LinkTracePane::connectControls() {
+    auto* filter = static_cast<TraceFilter*>(filter_);
     connect(linkFilter_, &QComboBox::currentIndexChanged, this, [this, filter](int index) {
         filter->setLink(index <= 0 ? QString() : linkFilter_->itemText(index));
     });
@@ -225,7 +233,6 @@ void LinkTracePane::build() {
         updateStatus();
     });
     connect(save_, &QPushButton::clicked, this, &LinkTracePane::saveCapture);
-    updateStatus();
 }
 
 void LinkTracePane::takeRows() {

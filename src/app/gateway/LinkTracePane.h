@@ -77,6 +77,8 @@ public:
 
 private:
     void build();
+    void buildTable();
+    void connectControls();
     void updateStatus();
 
     LinkTrace& trace_;

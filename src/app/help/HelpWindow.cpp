@@ -46,28 +46,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     back_->setEnabled(false);
     forward_->setEnabled(false);
 
-    search_ = new QLineEdit(this);
-    search_->setAccessibleName(QStringLiteral("Search"));
-    search_->setPlaceholderText(QStringLiteral("Search (Ctrl+F)"));
-    search_->setClearButtonEnabled(true);
-    search_->setToolTip(QStringLiteral("Enter finds the next place, Shift+Enter the one before"));
-    search_->installEventFilter(this);
-    findPrevious_ = toolButton(QStringLiteral("Previous"), QStyle::SP_ArrowUp,
-                               QStringLiteral("The place before (Shift+Enter)"), this);
-    findNext_ = toolButton(QStringLiteral("Next"), QStyle::SP_ArrowDown,
-                           QStringLiteral("The next place (Enter)"), this);
-    searchResult_ = new QLabel(this);
-    searchResult_->setAccessibleName(QStringLiteral("Search result"));
-    searchResult_->setMinimumWidth(
-        searchResult_->fontMetrics().horizontalAdvance(QStringLiteral("Not found")) + 8);
-
-    auto* findShortcut = new QAction(this);
-    findShortcut->setShortcut(QKeySequence::Find);
-    connect(findShortcut, &QAction::triggered, this, [this] {
-        search_->setFocus();
-        search_->selectAll();
-    });
-    addAction(findShortcut);
+    buildSearch();
 
     browser_ = new QTextBrowser(this);
     browser_->setAccessibleName(QStringLiteral("Help page"));
@@ -93,6 +72,32 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(findPrevious_, &QToolButton::clicked, this, [this] { findText(true); });
     connect(search_, &QLineEdit::textChanged, searchResult_, &QLabel::clear);
     resize(900, 700);
+}
+
+// The search field, its two arrows and the line that says what it found; Ctrl+F goes to it.
+void HelpWindow::buildSearch() {
+    search_ = new QLineEdit(this);
+    search_->setAccessibleName(QStringLiteral("Search"));
+    search_->setPlaceholderText(QStringLiteral("Search (Ctrl+F)"));
+    search_->setClearButtonEnabled(true);
+    search_->setToolTip(QStringLiteral("Enter finds the next place, Shift+Enter the one before"));
+    search_->installEventFilter(this);
+    findPrevious_ = toolButton(QStringLiteral("Previous"), QStyle::SP_ArrowUp,
+                               QStringLiteral("The place before (Shift+Enter)"), this);
+    findNext_ = toolButton(QStringLiteral("Next"), QStyle::SP_ArrowDown,
+                           QStringLiteral("The next place (Enter)"), this);
+    searchResult_ = new QLabel(this);
+    searchResult_->setAccessibleName(QStringLiteral("Search result"));
+    searchResult_->setMinimumWidth(
+        searchResult_->fontMetrics().horizontalAdvance(QStringLiteral("Not found")) + 8);
+
+    auto* findShortcut = new QAction(this);
+    findShortcut->setShortcut(QKeySequence::Find);
+    connect(findShortcut, &QAction::triggered, this, [this] {
+        search_->setFocus();
+        search_->selectAll();
+    });
+    addAction(findShortcut);
 }
 
 bool HelpWindow::openPage(const QString& path, Prompt& prompt, const QString& section) {

@@ -112,13 +112,35 @@ CommandSelectionDialog::CommandSelectionDialog(CommandSelection& selection, Prom
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
 
+    QGridLayout* lists = layOutLists(filterLabel, right, left);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addWidget(description_);
+    layout->addWidget(buttons);
+
+    connectControls(right, left, buttons);
+
+    setTabOrder(filter_, offered_);
+    setTabOrder(offered_, right);
+    setTabOrder(right, left);
+    setTabOrder(left, selected_);
+    setTabOrder(selected_, description_);
+    setTabOrder(description_, ok);
+    setTabOrder(ok, buttons->buttons().constLast());
+    filter_->setFocus();
+
+    showLists();
+}
+
+// The two lists side by side with the arrows between them; the filter sits over the command
+// list only, and both lists start on the same line.
+QGridLayout* CommandSelectionDialog::layOutLists(QLabel* filterLabel, QPushButton* right, QPushButton* left) {
     auto* arrows = new QVBoxLayout;
     arrows->addStretch();
     arrows->addWidget(right);
     arrows->addWidget(left);
     arrows->addStretch();
 
-    // The filter sits over the command list only, and both lists start on the same line.
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(filter_, 1);
@@ -133,11 +155,10 @@ CommandSelectionDialog::CommandSelectionDialog(CommandSelection& selection, Prom
     lists->setColumnStretch(2, 1);
     lists->setRowStretch(2, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addWidget(description_);
-    layout->addWidget(buttons);
+    return lists;
+}
 
+void CommandSelectionDialog::connectControls(QPushButton* right, QPushButton* left, QDialogButtonBox* buttons) {
     connect(right, &QPushButton::clicked, this, &CommandSelectionDialog::moveRight);
     connect(left, &QPushButton::clicked, this, &CommandSelectionDialog::moveLeft);
     connect(offered_, &QListWidget::itemDoubleClicked, this,
@@ -152,17 +173,6 @@ CommandSelectionDialog::CommandSelectionDialog(CommandSelection& selection, Prom
     for (QObject* watched :
          {static_cast<QObject*>(filter_), static_cast<QObject*>(offered_), static_cast<QObject*>(selected_)})
         watched->installEventFilter(this);
-
-    setTabOrder(filter_, offered_);
-    setTabOrder(offered_, right);
-    setTabOrder(right, left);
-    setTabOrder(left, selected_);
-    setTabOrder(selected_, description_);
-    setTabOrder(description_, ok);
-    setTabOrder(ok, buttons->buttons().constLast());
-    filter_->setFocus();
-
-    showLists();
 }
 
 bool CommandSelectionDialog::eventFilter(QObject* watched, QEvent* event) {

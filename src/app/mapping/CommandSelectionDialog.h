@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <optional>
 
+class QDialogButtonBox;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -41,6 +44,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QGridLayout* layOutLists(QLabel* filterLabel, QPushButton* right, QPushButton* left);
+    void connectControls(QPushButton* right, QPushButton* left, QDialogButtonBox* buttons);
     void moveNumberRight(std::optional<int> number);
     void moveNumberLeft(std::optional<int> number);
     void showLists();

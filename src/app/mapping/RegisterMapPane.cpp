@@ -50,34 +50,7 @@ RegisterMapPane::RegisterMapPane(Session& session, QWidget* parent) : QWidget(pa
     bar->addWidget(filter_, 1);
     bar->addWidget(summary_);
     bar->addWidget(export_);
-
-    tabs_ = new QTabWidget(this);
-    tabs_->setAccessibleName(QStringLiteral("Register map views"));
-    values_ = makeView(valuesModel_, valuesFilter_, QStringLiteral("Register map values"));
-    registers_ = makeView(registersModel_, registersFilter_, QStringLiteral("Register map registers"));
-    tabs_->addTab(values_, QStringLiteral("Values"));
-    tabs_->addTab(registers_, QStringLiteral("Registers"));
-
-    warnings_ = new QListView(this);
-    warnings_->setAccessibleName(QStringLiteral("Register map warnings"));
-    warnings_->setModel(warningsModel_);
-    // One line a warning, cut at the pane's edge, the whole text as its tooltip: the largest
-    // projects have thousands, which wrapped lines would have to measure at every rebuild.
-    warnings_->setUniformItemSizes(true);
-    warnings_->setTextElideMode(Qt::ElideRight);
-    warnings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    warnings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    // The warnings beneath the views, as tall as the engineer drags them.
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->setChildrenCollapsible(false);
-    split->addWidget(tabs_);
-    split->addWidget(warnings_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 0);
-    const int warningsHeight =
-        warnings_->fontMetrics().lineSpacing() * warningListLines + 2 * warnings_->frameWidth() + 4;
-    split->setSizes({3 * warningsHeight, warningsHeight});
+    QSplitter* split = buildViews();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -99,6 +72,38 @@ RegisterMapPane::RegisterMapPane(Session& session, QWidget* parent) : QWidget(pa
 }
 
 RegisterMapPane::~RegisterMapPane() = default;
+
+// The values and registers views in tabs, and the warnings beneath them, as tall as the
+// engineer drags them.
+QSplitter* RegisterMapPane::buildViews() {
+    tabs_ = new QTabWidget(this);
+    tabs_->setAccessibleName(QStringLiteral("Register map views"));
+    values_ = makeView(valuesModel_, valuesFilter_, QStringLiteral("Register map values"));
+    registers_ = makeView(registersModel_, registersFilter_, QStringLiteral("Register map registers"));
+    tabs_->addTab(values_, QStringLiteral("Values"));
+    tabs_->addTab(registers_, QStringLiteral("Registers"));
+
+    warnings_ = new QListView(this);
+    warnings_->setAccessibleName(QStringLiteral("Register map warnings"));
+    warnings_->setModel(warningsModel_);
+    // One line a warning, cut at the pane's edge, the whole text as its tooltip: the largest
+    // projects have thousands, which wrapped lines would have to measure at every rebuild.
+    warnings_->setUniformItemSizes(true);
+    warnings_->setTextElideMode(Qt::ElideRight);
+    warnings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    warnings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(tabs_);
+    split->addWidget(warnings_);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    const int warningsHeight =
+        warnings_->fontMetrics().lineSpacing() * warningListLines + 2 * warnings_->frameWidth() + 4;
+    split->setSizes({3 * warningsHeight, warningsHeight});
+    return split;
+}
 
 QTableView* RegisterMapPane::makeView(RegisterMapModel* model, RegisterMapFilter* filter,
                                       const QString& name) {

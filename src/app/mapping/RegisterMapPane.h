@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -54,6 +55,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QSplitter* buildViews();
     QTableView* makeView(RegisterMapModel* model, RegisterMapFilter* filter, const QString& name);
     void activate(QTableView* view, const QModelIndex& index);
     void exportShown();

@@ -66,23 +66,69 @@ int PollBudget::replyDataBytes(const COrlaCommand& command) {
     return static_cast<int>(std::clamp<std::int64_t>(std::max<std::int64_t>(catalogued, configured), 0, 255));
 }
 
-ChannelBudget PollBudget::ofChannel(const CHartbus& channel) {
+namespace {
+
+// The channel's timing parameters, kept within their ranges so that nothing below overflows.
+struct ChannelTiming {
+    double delay = 0;
+    double timeout = 0;
+    int attempts = 1;
+};
+
+// One command's share of the channel's round.
+void addCommand(ChannelBudget& budget, const ChannelTiming& timing, const std::string& name,
+                const COrlaCommand& command) {
     using namespace command_item;
+    const std::string output = itemText(command, OutputMode);
+    const bool polled = output == "Polling";
+    if (!polled)
+        budget.flags.push_back(name + " is not polled (" + output + "): its value is only as fresh as its trigger");
+    if (!budget.polling || (!polled && output != "Change of State"))
+        return;
+    const int number = static_cast<int>(command.commandNumber());
+    const int request = std::clamp(itemNumber(command, SendLengthBytes), 0, 255);
+    const double wire = hart_timing::transactionMs(number, request, PollBudget::replyDataBytes(command));
+    const double silent = timing.attempts * (hart_timing::requestMs(number, request) + timing.timeout);
+    budget.worstMs += std::max({timing.delay, wire, silent});
+    if (!polled)
+        return;
+    ++budget.polledCommands;
+    budget.bestMs += std::max(timing.delay, wire);
+    if (wire > budget.floorMs) {
+        budget.floorMs = wire;
+        budget.floorCommand = name;
+    }
+}
+
+// The flags that head the list: polling off, or a delay shorter than the longest command, then
+// the numbers the gateway cannot hold.
+void headFlags(ChannelBudget& budget, const ChannelTiming& timing, const std::vector<std::string>& unheldFlags) {
+    budget.flags.insert(budget.flags.begin(), unheldFlags.begin(), unheldFlags.end());
+    if (!budget.polling)
+        budget.flags.insert(budget.flags.begin(), "Polling is disabled: no command is repeated");
+    else if (budget.floorMs > timing.delay)
+        budget.flags.insert(budget.flags.begin(), "Delay Between Polls " + milliseconds(timing.delay) +
+                                                      " is shorter than the " + milliseconds(budget.floorMs) +
+                                                      " " + budget.floorCommand + " takes on the line");
+}
+
+} // namespace
+
+ChannelBudget PollBudget::ofChannel(const CHartbus& channel) {
     ChannelBudget budget;
     budget.channel = channel.busName();
     budget.pointToPoint = channel.isPointToPoint();
     budget.polling = channelText(channel, channel_item::Polling) != "Disable";
-    // A parameter outside its range leaves the channel without an estimate; the numbers are
-    // still kept within their ranges so that nothing below overflows.
+    // A parameter outside its range leaves the channel without an estimate.
     std::vector<std::string> unheldFlags;
     for (UnheldNumber& unheld : unheldChannelNumbers(channel))
         unheldFlags.push_back(std::move(unheld.text));
     budget.estimated = unheldFlags.empty();
-    const double delay = std::clamp(channelNumber(channel, channel_item::DelayBetweenPolls), 0, 65535);
-    const double timeout = std::clamp(channelNumber(channel, channel_item::ResponseTimeout), 0, 65535);
-    const int attempts = 1 + std::clamp(channelNumber(channel, channel_item::MaximumRepetitions), 0, 5);
+    ChannelTiming timing;
+    timing.delay = std::clamp(channelNumber(channel, channel_item::DelayBetweenPolls), 0, 65535);
+    timing.timeout = std::clamp(channelNumber(channel, channel_item::ResponseTimeout), 0, 65535);
+    timing.attempts = 1 + std::clamp(channelNumber(channel, channel_item::MaximumRepetitions), 0, 5);
     WarningCap cap;
-
     for (const COrlaNode* node : channel.currentNodes()) {
         if (node == nullptr)
             continue;
@@ -93,32 +139,13 @@ ChannelBudget PollBudget::ofChannel(const CHartbus& channel) {
             const std::string name = node->nodeName() + " " + command->commandName();
             // A command with a number the gateway cannot hold is left out of the round.
             const CommandCapacity capacity = commandCapacity(name, *command);
-            if (!capacity.allHeld()) {
-                for (const UnheldNumber& unheld : capacity.unheld)
-                    if (cap.admit(static_cast<std::size_t>(unheld.kind)))
-                        unheldFlags.push_back(unheld.text);
+            if (capacity.allHeld()) {
+                addCommand(budget, timing, name, *command);
                 continue;
             }
-            const std::string output = itemText(*command, OutputMode);
-            const bool polled = output == "Polling";
-            if (!polled)
-                budget.flags.push_back(name + " is not polled (" + output +
-                                       "): its value is only as fresh as its trigger");
-            if (!budget.polling || (!polled && output != "Change of State"))
-                continue;
-            const int number = static_cast<int>(command->commandNumber());
-            const int request = std::clamp(itemNumber(*command, SendLengthBytes), 0, 255);
-            const double wire = hart_timing::transactionMs(number, request, replyDataBytes(*command));
-            const double silent = attempts * (hart_timing::requestMs(number, request) + timeout);
-            budget.worstMs += std::max({delay, wire, silent});
-            if (!polled)
-                continue;
-            ++budget.polledCommands;
-            budget.bestMs += std::max(delay, wire);
-            if (wire > budget.floorMs) {
-                budget.floorMs = wire;
-                budget.floorCommand = name;
-            }
+            for (const UnheldNumber& unheld : capacity.unheld)
+                if (cap.admit(static_cast<std::size_t>(unheld.kind)))
+                    unheldFlags.push_back(unheld.text);
         }
     }
     for (std::size_t kind = 0; kind <= static_cast<std::size_t>(UnheldNumber::Kind::ChannelParameter); ++kind)
@@ -128,13 +155,7 @@ ChannelBudget PollBudget::ofChannel(const CHartbus& channel) {
         budget.bestMs = budget.worstMs = budget.floorMs = 0;
         budget.floorCommand.clear();
     }
-    budget.flags.insert(budget.flags.begin(), unheldFlags.begin(), unheldFlags.end());
-    if (!budget.polling)
-        budget.flags.insert(budget.flags.begin(), "Polling is disabled: no command is repeated");
-    else if (budget.floorMs > delay)
-        budget.flags.insert(budget.flags.begin(), "Delay Between Polls " + milliseconds(delay) +
-                                                      " is shorter than the " + milliseconds(budget.floorMs) +
-                                                      " " + budget.floorCommand + " takes on the line");
+    headFlags(budget, timing, unheldFlags);
     if (budget.estimated && channelText(channel, channel_item::TimeoutAction) == "Clear")
         budget.clearedAfterMs = channelNumber(channel, channel_item::TimeoutCount) * budget.worstMs;
     return budget;

@@ -192,10 +192,24 @@ public:
         map.owners = std::move(owners_);
         map.values = std::move(values_);
         map.texts = std::move(texts_);
+        std::vector<std::pair<int, RegisterByteUse>> bytes = byteUses(map);
+        for (auto& [kind, text] : unheld_)
+            warn(map, kind, {}, std::move(text));
+        sortByAddress(bytes);
+        fillRegisters(map, bytes);
+        warnTwoCommandRegisters(map);
+        for (std::size_t kind = 0; kind < moreAt_.size(); ++kind)
+            if (moreAt_[kind] < map.warnings.size())
+                map.warnings[moreAt_[kind]] = moreWarningsText(cap_.more(kind));
+        return map;
+    }
+
+private:
+    // Every memory byte's uses, in value order; a value at an odd address is warned about.
+    std::vector<std::pair<int, RegisterByteUse>> byteUses(RegisterMap& map) {
         std::size_t byteCount = 0;
         for (const RegisterMapValue& value : map.values)
             byteCount += static_cast<std::size_t>(std::max(value.length, 0));
-        // Every memory byte's uses, in address order and, at one address, in value order.
         std::vector<std::pair<int, RegisterByteUse>> bytes;
         bytes.reserve(byteCount);
         for (std::size_t v = 0; v < map.values.size(); ++v) {
@@ -214,9 +228,12 @@ public:
                          std::to_string(value.firstRegister + value.registerCount - 1) +
                          " and shift its bytes");
         }
-        for (auto& [kind, text] : unheld_)
-            warn(map, kind, {}, std::move(text));
-        sortByAddress(bytes);
+        return bytes;
+    }
+
+    // The registers from the bytes in address order (at one address, in value order); a byte
+    // used twice is warned about.
+    void fillRegisters(RegisterMap& map, const std::vector<std::pair<int, RegisterByteUse>>& bytes) {
         map.registers.reserve(bytes.size());
         // Rows view `uses` as it fills: it is never reallocated.
         map.uses.reserve(bytes.size());
@@ -248,6 +265,9 @@ public:
             }
         }
         map.registers.shrink_to_fit();
+    }
+
+    void warnTwoCommandRegisters(RegisterMap& map) {
         for (RegisterMapRow& row : map.registers) {
             if (row.conflict || row.bytes[0].empty() || row.bytes[1].empty())
                 continue;
@@ -260,13 +280,8 @@ public:
                          byteUseText(map, low) + " in its low byte",
                      &row);
         }
-        for (std::size_t kind = 0; kind < moreAt_.size(); ++kind)
-            if (moreAt_[kind] < map.warnings.size())
-                map.warnings[moreAt_[kind]] = moreWarningsText(cap_.more(kind));
-        return map;
     }
 
-private:
     // The kinds of warning beyond those of the numbers a gateway cannot hold, each capped on
     // its own.
     static constexpr std::size_t OddAddressWarning = 4; // those below are UnheldNumber::Kind

@@ -144,67 +144,87 @@ std::string_view entryName(PlcEntry entry) {
     return "";
 }
 
+namespace {
+
+using EntryBytes = std::optional<std::vector<std::uint8_t>>;
+
+EntryBytes encodeFloat(std::size_t length, const std::string& typed, std::string& problem) {
+    if (length != 4) {
+        problem = "a float needs four bytes; this value has " + std::to_string(length);
+        return std::nullopt;
+    }
+    const std::optional<float> number = parseFloatNumber(typed);
+    if (!number) {
+        problem = "'" + typed + "' is not a number";
+        return std::nullopt;
+    }
+    const auto pattern = floatToBytes(*number);
+    return std::vector<std::uint8_t>(pattern.begin(), pattern.end());
+}
+
+EntryBytes encodeUnsigned(std::size_t length, const std::string& typed, std::string& problem) {
+    if (typed.empty() || typed.find_first_not_of("0123456789") != std::string::npos || typed.size() > 10) {
+        problem = "'" + typed + "' is not a whole number of digits";
+        return std::nullopt;
+    }
+    const unsigned long long number = std::strtoull(typed.c_str(), nullptr, 10);
+    if (length < 8 && number >> (8 * length) != 0) {
+        problem = typed + " does not fit in " + std::to_string(length) + (length == 1 ? " byte" : " bytes");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < length; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(number >> (8 * (length - 1 - i))));
+    return bytes;
+}
+
+EntryBytes encodePackedAscii(std::size_t length, const std::string& typed, std::string& problem) {
+    if (typed.size() > length * 4 / 3) {
+        problem = "at most " + std::to_string(length * 4 / 3) + " characters fit in " + std::to_string(length) +
+                  " bytes";
+        return std::nullopt;
+    }
+    auto packed = packAsciiFixed(upperCased(typed), length * 4 / 3);
+    if (!packed || packed->size() != length) {
+        problem = "'" + typed + "' holds a character packed ASCII cannot carry";
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(packed->begin(), packed->end());
+}
+
+EntryBytes encodeHex(std::size_t length, const std::string& typed, std::string& problem) {
+    auto parsed = parseHexByteText(typed);
+    if (!parsed || parsed->size() != length) {
+        problem = "give " + std::to_string(length) + " bytes as hexadecimal pairs separated by one space";
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(parsed->begin(), parsed->end());
+}
+
+} // namespace
+
 std::optional<std::vector<std::uint8_t>> encodePlcEntry(const RegisterMapValue& value, PlcEntry entry,
                                                         std::string_view text, std::string& problem) {
     const auto length = static_cast<std::size_t>(std::max(value.length, 0));
     const std::string typed(text);
-    std::vector<std::uint8_t> bytes;
+    EntryBytes bytes;
     switch (entry) {
-    case PlcEntry::Float: {
-        if (length != 4) {
-            problem = "a float needs four bytes; this value has " + std::to_string(length);
-            return std::nullopt;
-        }
-        const std::optional<float> number = parseFloatNumber(typed);
-        if (!number) {
-            problem = "'" + typed + "' is not a number";
-            return std::nullopt;
-        }
-        const auto pattern = floatToBytes(*number);
-        bytes.assign(pattern.begin(), pattern.end());
+    case PlcEntry::Float:
+        bytes = encodeFloat(length, typed, problem);
+        break;
+    case PlcEntry::Unsigned:
+        bytes = encodeUnsigned(length, typed, problem);
+        break;
+    case PlcEntry::PackedAscii:
+        bytes = encodePackedAscii(length, typed, problem);
+        break;
+    case PlcEntry::Hex:
+        bytes = encodeHex(length, typed, problem);
         break;
     }
-    case PlcEntry::Unsigned: {
-        if (typed.empty() || typed.find_first_not_of("0123456789") != std::string::npos ||
-            typed.size() > 10) {
-            problem = "'" + typed + "' is not a whole number of digits";
-            return std::nullopt;
-        }
-        const unsigned long long number = std::strtoull(typed.c_str(), nullptr, 10);
-        if (length < 8 && number >> (8 * length) != 0) {
-            problem =
-                typed + " does not fit in " + std::to_string(length) + (length == 1 ? " byte" : " bytes");
-            return std::nullopt;
-        }
-        for (std::size_t i = 0; i < length; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(number >> (8 * (length - 1 - i))));
-        break;
-    }
-    case PlcEntry::PackedAscii: {
-        if (typed.size() > length * 4 / 3) {
-            problem = "at most " + std::to_string(length * 4 / 3) + " characters fit in " +
-                      std::to_string(length) + " bytes";
-            return std::nullopt;
-        }
-        const auto packed = packAsciiFixed(upperCased(typed), length * 4 / 3);
-        if (!packed || packed->size() != length) {
-            problem = "'" + typed + "' holds a character packed ASCII cannot carry";
-            return std::nullopt;
-        }
-        bytes = *packed;
-        break;
-    }
-    case PlcEntry::Hex: {
-        const auto parsed = parseHexByteText(typed);
-        if (!parsed || parsed->size() != length) {
-            problem = "give " + std::to_string(length) + " bytes as hexadecimal pairs separated by one space";
-            return std::nullopt;
-        }
-        bytes = *parsed;
-        break;
-    }
-    }
-    return toMemoryOrder(value, bytes);
+    if (!bytes)
+        return std::nullopt;
+    return toMemoryOrder(value, *bytes);
 }
 
 std::string plcTagName(const RegisterMapValue& value) {
