@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -59,27 +58,26 @@ public:
     virtual void record(const TraceRecord& record) = 0;
 };
 
-namespace detail {
-inline std::atomic<ExchangeRecorder*> attachedRecorder{nullptr};
-} // namespace detail
+// The recorder of the newest attachment still in place; the transports ask this before every
+// step, and with nothing attached they do no more.
+[[nodiscard]] ExchangeRecorder* attachedRecorder();
 
-// The transports ask this before every step; with nothing attached they do no more.
-[[nodiscard]] inline ExchangeRecorder* attachedRecorder() {
-    return detail::attachedRecorder.load(std::memory_order_acquire);
-}
-
-// Attaches `recorder` for its lifetime (the previous one comes back after it). The recorder
-// must outlive every exchange that runs while it is attached.
+// Attaches `recorder` for its lifetime. While several attachments live, the newest one's
+// recorder is the attached one; whichever of them ends first, the recorder of the newest that
+// remains takes its place, so attachments made on different threads or kept by windows may end
+// in any order. The recorder must outlive every exchange that runs while it is attached.
 class RecorderAttachment {
 public:
-    explicit RecorderAttachment(ExchangeRecorder* recorder)
-        : previous_(detail::attachedRecorder.exchange(recorder, std::memory_order_acq_rel)) {}
-    ~RecorderAttachment() { detail::attachedRecorder.store(previous_, std::memory_order_release); }
+    explicit RecorderAttachment(ExchangeRecorder* recorder);
+    ~RecorderAttachment();
     RecorderAttachment(const RecorderAttachment&) = delete;
     RecorderAttachment& operator=(const RecorderAttachment&) = delete;
 
 private:
-    ExchangeRecorder* previous_;
+    ExchangeRecorder* recorder_;
+    // The attachments in place, oldest first, linked through themselves.
+    RecorderAttachment* older_ = nullptr;
+    RecorderAttachment* newer_ = nullptr;
 };
 
 // A number for a new connection, socket or port opening, unique in the process.

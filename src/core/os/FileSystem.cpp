@@ -1,11 +1,12 @@
 #include "os/FileSystem.h"
 
+#include "os/StagingName.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,8 +167,6 @@ FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
 
 namespace {
 
-constexpr std::string_view stagingPrefix = ".korvan-save-";
-constexpr std::size_t stagingSuffixLength = 6;
 constexpr int maxLinkHops = 40;
 
 // The file a save writes: the path itself, or the file at the end of its chain of symbolic
@@ -194,10 +193,6 @@ std::string resolveLinks(const std::string& path, std::string& error) {
     }
     error = pathProblem({PathKind::LinkLoop, {}});
     return {};
-}
-
-bool isStagingName(std::string_view name) {
-    return name.size() == stagingPrefix.size() + stagingSuffixLength && name.starts_with(stagingPrefix);
 }
 
 // A staging file is locked for as long as its save runs; one that can be locked belongs to a
@@ -231,17 +226,6 @@ void removeLeftovers(const std::string& folderPath) {
             removeLeftover(folder, name.c_str());
     }
     ::close(folder);
-}
-
-std::string randomStagingName() {
-    static constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device device;
-    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
-    std::string name(stagingPrefix);
-    for (std::size_t i = 0; i < stagingSuffixLength; ++i)
-        name += letters[pick(device)];
-    return name;
 }
 
 // Flushes the folder, so that the renamed entry is on disk as well; a failure changes nothing

@@ -1,6 +1,7 @@
 #include "os/ModbusClient.h"
 
-#include "os/ExchangeRecorder.h"
+#include "os/Ipv4Address.h"
+#include "os/TransportTrace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,29 +24,16 @@ namespace korvan::os {
 struct ModbusClient::Context {
     modbus_t* handle = nullptr;
     bool connected = false;
-    // What a trace needs: the connection's number (0 when none is traced), its ends or
-    // device, and the transaction number of the last request sent over TCP.
-    std::uint64_t traced = 0;
-    TraceLink link = TraceLink::Tcp;
-    TraceEndpoint local;
-    TraceEndpoint remote;
-    std::string device;
+    // Begun when the connection was made with a recorder attached.
+    TransportTrace trace{TraceLink::Tcp};
+    // The transaction number of the last request sent over TCP, which a trace shows.
     std::uint16_t transaction = 0;
-
-    void report(TraceStep step, TraceResult result, int timeoutMs,
-                std::span<const std::uint8_t> bytes) const {
-        if (traced == 0)
-            return;
-        if (ExchangeRecorder* recorder = attachedRecorder())
-            recorder->record({std::chrono::system_clock::now(), link, step, result, traced, local, remote,
-                              device, timeoutMs, bytes});
-    }
 
     ~Context() {
         if (handle) {
             if (connected) {
                 modbus_close(handle);
-                report(TraceStep::Close, TraceResult::Ok, 0, {});
+                trace.record(TraceStep::Close, TraceResult::Ok, 0);
             }
             modbus_free(handle);
         }
@@ -95,21 +83,47 @@ bool sendWhole(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-TraceEndpoint endpointOf(const sockaddr_in& address) {
-    return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+// The request as it goes out: over TCP behind its header, numbered `transaction`; over RTU
+// followed by its CRC.
+std::vector<std::uint8_t> outgoingFrame(std::span<const std::uint8_t> request, bool tcp,
+                                        std::uint16_t transaction) {
+    std::vector<std::uint8_t> sent;
+    if (tcp) {
+        const auto length = static_cast<std::uint16_t>(request.size());
+        sent = {static_cast<std::uint8_t>(transaction >> 8), static_cast<std::uint8_t>(transaction), 0, 0,
+                static_cast<std::uint8_t>(length >> 8),      static_cast<std::uint8_t>(length)};
+        sent.insert(sent.end(), request.begin(), request.end());
+    } else {
+        sent.assign(request.begin(), request.end());
+        const std::uint16_t crc = rtuCrc(sent);
+        sent.push_back(static_cast<std::uint8_t>(crc));
+        sent.push_back(static_cast<std::uint8_t>(crc >> 8));
+    }
+    return sent;
 }
 
-// The two ends of a connected socket; zero where the system does not say.
-void socketEnds(int fd, TraceEndpoint& local, TraceEndpoint& remote) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(static_cast<NativeSocket>(fd), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-        address.sin_family == AF_INET)
-        local = endpointOf(address);
-    length = sizeof address;
-    if (::getpeername(static_cast<NativeSocket>(fd), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-        address.sin_family == AF_INET)
-        remote = endpointOf(address);
+// The checks libmodbus makes of a confirmation: the same transaction, the same function, or
+// its exception with the code, and the length the request calls for. Answers 0 for a good
+// answer, or the error number that says what is wrong with it.
+int confirmationError(std::span<const std::uint8_t> frame, std::uint8_t function, std::size_t answerLength,
+                      bool tcp, std::uint16_t transaction) {
+    const std::size_t header = tcp ? tcpHeaderLength : rtuHeaderLength;
+    const std::size_t check = tcp ? 0 : rtuCrcLength;
+    if (frame.size() < header + 2 + check)
+        return EMBBADDATA;
+    // libmodbus reads a TCP answer as far as its function's byte count says: a header whose
+    // length disagrees is a broken frame, and the stream is out of step after it.
+    if (tcp && ((frame[0] << 8 | frame[1]) != transaction || frame[2] != 0 || frame[3] != 0 ||
+                static_cast<std::size_t>(frame[4] << 8 | frame[5]) != frame.size() - 6))
+        return EMBBADDATA;
+    const std::uint8_t answered = frame[header];
+    if (answered == (function | exceptionFlag) && frame.size() == header + 2 + check) {
+        const int code = frame[header + 1];
+        return code < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + code : EMBBADEXC;
+    }
+    if (answered != function || frame.size() != header + answerLength + check)
+        return EMBBADDATA;
+    return 0;
 }
 
 void setTimeout(modbus_t* handle, int milliseconds) {
@@ -159,18 +173,14 @@ ModbusResult ModbusClient::ensureConnected() {
     if (modbus_connect(handle) != 0)
         return failure("cannot connect to " + description());
     context_->connected = true;
-    if (attachedRecorder() != nullptr) {
-        context_->traced = nextTraceConnection();
-        if (tcp_) {
-            context_->link = TraceLink::Tcp;
-            socketEnds(modbus_get_socket(handle), context_->local, context_->remote);
-        } else {
-            context_->link = TraceLink::Serial;
-            context_->device = rtuSettings_.device;
-        }
-        context_->report(TraceStep::Open, TraceResult::Ok,
-                         tcp_ ? tcpSettings_.timeoutMs : rtuSettings_.timeoutMs, {});
-    }
+    TransportTrace& trace = context_->trace;
+    trace = TransportTrace(tcp_ ? TraceLink::Tcp : TraceLink::Serial);
+    if (tcp_)
+        trace.setEnds(localEndpointOf(modbus_get_socket(handle)),
+                      remoteEndpointOf(modbus_get_socket(handle)));
+    else
+        trace.setDevice(rtuSettings_.device);
+    trace.beginWithOpening(TraceResult::Ok, tcp_ ? tcpSettings_.timeoutMs : rtuSettings_.timeoutMs);
     return {};
 }
 
@@ -187,28 +197,14 @@ ModbusResult ModbusClient::exchange(std::span<const std::uint8_t> pdu, std::size
     // Over TCP the request is written here, numbered 1, 2, ... on each connection, so that
     // its answer can be matched by its transaction number; over RTU libmodbus adds the CRC.
     // Either way the trace shows the frame as it goes out.
-    std::vector<std::uint8_t> sent;
-    if (tcp_) {
+    if (tcp_)
         context.transaction = static_cast<std::uint16_t>(context.transaction + 1);
-        const auto length = static_cast<std::uint16_t>(request.size());
-        sent = {static_cast<std::uint8_t>(context.transaction >> 8),
-                static_cast<std::uint8_t>(context.transaction),
-                0,
-                0,
-                static_cast<std::uint8_t>(length >> 8),
-                static_cast<std::uint8_t>(length)};
-        sent.insert(sent.end(), request.begin(), request.end());
-    } else {
-        sent = request;
-        const std::uint16_t crc = rtuCrc(sent);
-        sent.push_back(static_cast<std::uint8_t>(crc));
-        sent.push_back(static_cast<std::uint8_t>(crc >> 8));
-    }
+    const std::vector<std::uint8_t> sent = outgoingFrame(request, tcp_, context.transaction);
     const bool whole =
         tcp_ ? sendWhole(modbus_get_socket(context.handle), sent)
              : modbus_send_raw_request(context.handle, request.data(), static_cast<int>(request.size())) > 0;
     const int sendError = errno;
-    context.report(TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, 0, sent);
+    context.trace.record(TraceStep::Send, stepResult(whole), 0, sent);
     if (!whole) {
         errno = sendError;
         return failure(what);
@@ -217,38 +213,21 @@ ModbusResult ModbusClient::exchange(std::span<const std::uint8_t> pdu, std::size
     const int got = modbus_receive_confirmation(context.handle, received);
     const int receiveError = errno;
     const std::span<const std::uint8_t> frame(received, got > 0 ? static_cast<std::size_t>(got) : 0);
-    context.report(TraceStep::Receive,
-                   got > 0                     ? TraceResult::Ok
-                   : receiveError == ETIMEDOUT ? TraceResult::TimedOut
-                                               : TraceResult::Failed,
-                   timeoutMs, frame);
+    context.trace.record(TraceStep::Receive,
+                         got > 0                     ? TraceResult::Ok
+                         : receiveError == ETIMEDOUT ? TraceResult::TimedOut
+                                                     : TraceResult::Failed,
+                         timeoutMs, frame);
     if (got < 0) {
         errno = receiveError;
         return failure(what);
     }
-    // The checks libmodbus makes of a confirmation: the same transaction, the same function,
-    // or its exception with the code, and the length the request calls for.
-    const std::size_t header = tcp_ ? tcpHeaderLength : rtuHeaderLength;
-    const std::size_t check = tcp_ ? 0 : rtuCrcLength;
-    const auto bad = [&] {
-        errno = EMBBADDATA;
-        return failure(what);
-    };
-    if (frame.size() < header + 2 + check)
-        return bad();
-    // libmodbus reads a TCP answer as far as its function's byte count says: a header whose
-    // length disagrees is a broken frame, and the stream is out of step after it.
-    if (tcp_ && ((frame[0] << 8 | frame[1]) != context.transaction || frame[2] != 0 || frame[3] != 0 ||
-                 static_cast<std::size_t>(frame[4] << 8 | frame[5]) != frame.size() - 6))
-        return bad();
-    const std::uint8_t function = frame[header];
-    if (function == (pdu[0] | exceptionFlag) && frame.size() == header + 2 + check) {
-        const int code = frame[header + 1];
-        errno = code < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + code : EMBBADEXC;
+    if (const int error = confirmationError(frame, pdu[0], answerLength, tcp_, context.transaction);
+        error != 0) {
+        errno = error;
         return failure(what);
     }
-    if (function != pdu[0] || frame.size() != header + answerLength + check)
-        return bad();
+    const std::size_t header = tcp_ ? tcpHeaderLength : rtuHeaderLength;
     answer.assign(frame.begin() + static_cast<std::ptrdiff_t>(header + 1),
                   frame.begin() + static_cast<std::ptrdiff_t>(header + answerLength));
     return {};

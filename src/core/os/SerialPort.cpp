@@ -1,5 +1,7 @@
 #include "os/SerialPort.h"
 
+#include "os/Deadline.h"
+
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -10,13 +12,6 @@
 
 namespace korvan::os {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int remainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 bool setLine(int fd) {
     termios line{};
@@ -34,73 +29,21 @@ bool setLine(int fd) {
 
 } // namespace
 
-void SerialPort::report(TraceStep step, TraceResult result, int timeoutMs,
-                        std::span<const std::uint8_t> bytes) const {
-    if (ExchangeRecorder* recorder = attachedRecorder())
-        recorder->record({std::chrono::system_clock::now(),
-                          TraceLink::Serial,
-                          step,
-                          result,
-                          traced_,
-                          {},
-                          {},
-                          device_,
-                          timeoutMs,
-                          bytes});
-}
-
-void SerialPort::reportSilence(int timeoutMs) const {
-    if (traced_ != 0)
-        report(TraceStep::Receive, TraceResult::TimedOut, timeoutMs, {});
-}
-
-SerialPort::~SerialPort() {
-    close();
-}
-
-bool SerialPort::open(const std::string& device) {
-    close();
+bool SerialPort::openLine(const std::string& device) {
     fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
-        return false;
     // Not shared: a second program cannot open the port while we hold it.
-    if (ioctl(fd_, TIOCEXCL) != 0 || !setLine(fd_)) {
-        close();
-        return false;
-    }
-    purge();
-    if (attachedRecorder() != nullptr) {
-        traced_ = nextTraceConnection();
-        device_ = device;
-        report(TraceStep::Open, TraceResult::Ok, 0, {});
-    }
-    return true;
+    return fd_ >= 0 && ioctl(fd_, TIOCEXCL) == 0 && setLine(fd_);
 }
 
-void SerialPort::close() {
-    if (fd_ >= 0) {
-        // The exclusive flag stays with the line while another party (a pseudo-terminal's
-        // owner) holds it open: give it up so that the next open succeeds.
-        ioctl(fd_, TIOCNXCL);
-        ::close(fd_);
-        if (traced_ != 0)
-            report(TraceStep::Close, TraceResult::Ok, 0, {});
-    }
-    fd_ = -1;
-    traced_ = 0;
-}
-
-bool SerialPort::write(std::span<const std::uint8_t> bytes, int timeoutMs) {
-    if (fd_ < 0)
-        return false;
-    const bool whole = writeAll(bytes, timeoutMs);
-    if (traced_ != 0)
-        report(TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, timeoutMs, bytes);
-    return whole;
+void SerialPort::releaseLine() {
+    // The exclusive flag stays with the line while another party (a pseudo-terminal's owner)
+    // holds it open: give it up so that the next open succeeds.
+    ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
 }
 
 bool SerialPort::writeAll(std::span<const std::uint8_t> bytes, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline(timeoutMs);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -111,7 +54,7 @@ bool SerialPort::writeAll(std::span<const std::uint8_t> bytes, int timeoutMs) {
         if (wrote < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         pollfd waiting{fd_, POLLOUT, 0};
-        if (::poll(&waiting, 1, remainingMs(deadline)) <= 0 && remainingMs(deadline) == 0)
+        if (::poll(&waiting, 1, deadline.remainingMs()) <= 0 && deadline.remainingMs() == 0)
             return false;
     }
     return true;
@@ -135,13 +78,13 @@ bool SerialPort::waitReadable(int milliseconds) const {
     return ready > 0 && (waiting.revents & POLLIN) != 0;
 }
 
-std::vector<std::uint8_t> SerialPort::read(std::size_t n, int intervalMs, int totalMs) {
-    std::vector<std::uint8_t> bytes(n);
+std::size_t SerialPort::readInto(std::span<std::uint8_t> bytes, int intervalMs, int totalMs) {
+    const std::size_t n = bytes.size();
     std::size_t filled = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    const Deadline deadline(totalMs);
     while (fd_ >= 0 && filled < n) {
         pollfd waiting{fd_, POLLIN, 0};
-        const int wait = filled == 0 ? remainingMs(deadline) : std::min(intervalMs, remainingMs(deadline));
+        const int wait = nextByteWaitMs(filled, intervalMs, deadline.remainingMs());
         const int ready = ::poll(&waiting, 1, wait);
         if (ready < 0 && errno == EINTR)
             continue;
@@ -154,14 +97,7 @@ std::vector<std::uint8_t> SerialPort::read(std::size_t n, int intervalMs, int to
             break;
         filled += static_cast<std::size_t>(got);
     }
-    bytes.resize(filled);
-    if (traced_ != 0)
-        report(TraceStep::Receive,
-               filled == 0  ? TraceResult::TimedOut
-               : filled < n ? TraceResult::Short
-                            : TraceResult::Ok,
-               totalMs, bytes);
-    return bytes;
+    return filled;
 }
 
 void SerialPort::purge() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "os/ExchangeRecorder.h"
+#include "os/TransportTrace.h"
 
 #include <cstdint>
 #include <span>
@@ -38,13 +38,17 @@ public:
     void reportSilence(int timeoutMs) const;
 
 private:
+    // Opens the device and sets the line; false leaves what was opened for close().
+    [[nodiscard]] bool openLine(const std::string& device);
+    // Closes the device itself.
+    void releaseLine();
     [[nodiscard]] bool writeAll(std::span<const std::uint8_t> bytes, int timeoutMs);
-    void report(TraceStep step, TraceResult result, int timeoutMs, std::span<const std::uint8_t> bytes) const;
+    // Reads into `bytes` as read() describes; answers how many arrived.
+    [[nodiscard]] std::size_t readInto(std::span<std::uint8_t> bytes, int intervalMs, int totalMs);
 
     int fd_ = -1;
-    // Set when the port was opened with a recorder attached; 0 records nothing.
-    std::uint64_t traced_ = 0;
-    std::string device_;
+    // Begun when the port was opened with a recorder attached.
+    TransportTrace trace_{TraceLink::Serial};
 };
 
 } // namespace korvan::os

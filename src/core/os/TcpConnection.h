@@ -1,6 +1,6 @@
 #pragma once
 
-#include "os/ExchangeRecorder.h"
+#include "os/TransportTrace.h"
 
 #include <cstdint>
 #include <span>
@@ -38,15 +38,16 @@ public:
 
 private:
     [[nodiscard]] NetStatus connectTo(const ::sockaddr_in& address, int limitMs);
-    void report(TraceStep step, TraceResult result, int timeoutMs, std::span<const std::uint8_t> bytes) const;
+    // Closes the socket itself.
+    void releaseSocket();
+    // Reads into `bytes` as receive() describes; answers how many arrived.
+    [[nodiscard]] std::size_t receiveInto(std::span<std::uint8_t> bytes, std::size_t minimum);
 
     int fd_ = -1;
     int receiveTimeoutMs_ = 1000;
     int sendTimeoutMs_ = 0;
-    // Set when the connection was made with a recorder attached; 0 records nothing.
-    std::uint64_t traced_ = 0;
-    TraceEndpoint local_;
-    TraceEndpoint remote_;
+    // Begun when the connection was made with a recorder attached.
+    TransportTrace trace_{TraceLink::Tcp};
 };
 
 } // namespace korvan::os

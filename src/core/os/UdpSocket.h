@@ -1,12 +1,14 @@
 #pragma once
 
-#include "os/ExchangeRecorder.h"
+#include "os/TransportTrace.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+struct sockaddr_in;
 
 namespace korvan::os {
 
@@ -34,13 +36,23 @@ public:
     [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
 
 private:
-    std::optional<std::vector<std::uint8_t>> receiveOn(std::size_t maximum, int flags, std::string* sender);
+    // Creates the socket with its options and binds it; false leaves what was made for close().
+    [[nodiscard]] bool bindSocket(int receiveTimeoutMs, bool broadcast, const std::string& localAddress);
+    [[nodiscard]] bool sendDatagram(const ::sockaddr_in& target, std::span<const std::uint8_t> bytes);
+    // Closes the socket itself.
+    void releaseSocket();
+    // One datagram, waited for up to the receive time-out or only looked for.
+    std::optional<std::vector<std::uint8_t>> receiveOn(std::size_t maximum, bool wait, std::string* sender);
+    // Reads one datagram into `bytes` (cut at its size), with the address it came from and how
+    // much of that the system filled; nothing after the time-out, when none was waiting, or on
+    // a failure.
+    [[nodiscard]] std::optional<std::size_t> takeDatagram(std::span<std::uint8_t> bytes, bool wait,
+                                                          ::sockaddr_in& from, std::size_t& fromLength);
 
     int fd_ = -1;
     int receiveTimeoutMs_ = 0;
-    // Set when the socket was opened with a recorder attached; 0 records nothing.
-    std::uint64_t traced_ = 0;
-    TraceEndpoint local_;
+    // Begun when the socket was opened with a recorder attached.
+    TransportTrace trace_{TraceLink::Udp};
 };
 
 } // namespace korvan::os

@@ -1,8 +1,8 @@
 #include "os/FileSystem.h"
 
 #include "WindowsText.h"
+#include "os/StagingName.h"
 
-#include <random>
 #include <vector>
 #include <windows.h>
 
@@ -166,20 +166,6 @@ FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
 }
 
 namespace {
-
-constexpr std::string_view stagingPrefix = ".korvan-save-";
-constexpr std::size_t stagingSuffixLength = 6;
-
-std::string randomStagingName() {
-    static constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device device;
-    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
-    std::string name(stagingPrefix);
-    for (std::size_t i = 0; i < stagingSuffixLength; ++i)
-        name += letters[pick(device)];
-    return name;
-}
 
 // What a killed save left behind. A staging file of a save that still runs is open without
 // delete sharing, so its deletion fails and it stays.

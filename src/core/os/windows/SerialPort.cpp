@@ -1,6 +1,7 @@
 #include "os/SerialPort.h"
 
 #include "WindowsText.h"
+#include "os/Deadline.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,16 +11,9 @@
 namespace korvan::os {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The port keeps its handle in the int: Windows gives kernel handles 32 significant bits.
 HANDLE handleOf(int fd) {
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd));
-}
-
-int remainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // COM10 and above are reachable only through the device namespace; "COM3" is taken as is.
@@ -67,11 +61,11 @@ DWORD queued(HANDLE port) {
 // Waits for received bytes in short steps: a pending WaitCommEvent cannot be given a limit
 // without overlapped I/O, which the rest of this class does not need.
 bool waitQueued(HANDLE port, int milliseconds) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const Deadline deadline(milliseconds);
     for (;;) {
         if (queued(port) > 0)
             return true;
-        const int left = remainingMs(deadline);
+        const int left = deadline.remainingMs();
         if (left == 0)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 2)));
@@ -80,68 +74,18 @@ bool waitQueued(HANDLE port, int milliseconds) {
 
 } // namespace
 
-void SerialPort::report(TraceStep step, TraceResult result, int timeoutMs,
-                        std::span<const std::uint8_t> bytes) const {
-    if (ExchangeRecorder* recorder = attachedRecorder())
-        recorder->record({std::chrono::system_clock::now(),
-                          TraceLink::Serial,
-                          step,
-                          result,
-                          traced_,
-                          {},
-                          {},
-                          device_,
-                          timeoutMs,
-                          bytes});
-}
-
-void SerialPort::reportSilence(int timeoutMs) const {
-    if (traced_ != 0)
-        report(TraceStep::Receive, TraceResult::TimedOut, timeoutMs, {});
-}
-
-SerialPort::~SerialPort() {
-    close();
-}
-
-bool SerialPort::open(const std::string& device) {
-    close();
+bool SerialPort::openLine(const std::string& device) {
     // No sharing: a second program cannot open the port while we hold it.
     HANDLE port = CreateFileW(devicePath(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (port == INVALID_HANDLE_VALUE)
         return false;
     fd_ = static_cast<int>(reinterpret_cast<std::intptr_t>(port));
-    if (!setLine(port)) {
-        close();
-        return false;
-    }
-    purge();
-    if (attachedRecorder() != nullptr) {
-        traced_ = nextTraceConnection();
-        device_ = device;
-        report(TraceStep::Open, TraceResult::Ok, 0, {});
-    }
-    return true;
+    return setLine(port);
 }
 
-void SerialPort::close() {
-    if (fd_ >= 0) {
-        CloseHandle(handleOf(fd_));
-        if (traced_ != 0)
-            report(TraceStep::Close, TraceResult::Ok, 0, {});
-    }
-    fd_ = -1;
-    traced_ = 0;
-}
-
-bool SerialPort::write(std::span<const std::uint8_t> bytes, int timeoutMs) {
-    if (fd_ < 0)
-        return false;
-    const bool whole = writeAll(bytes, timeoutMs);
-    if (traced_ != 0)
-        report(TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, timeoutMs, bytes);
-    return whole;
+void SerialPort::releaseLine() {
+    CloseHandle(handleOf(fd_));
 }
 
 bool SerialPort::writeAll(std::span<const std::uint8_t> bytes, int timeoutMs) {
@@ -166,12 +110,12 @@ bool SerialPort::waitReadable(int milliseconds) const {
     return fd_ >= 0 && waitQueued(handleOf(fd_), milliseconds);
 }
 
-std::vector<std::uint8_t> SerialPort::read(std::size_t n, int intervalMs, int totalMs) {
-    std::vector<std::uint8_t> bytes(n);
+std::size_t SerialPort::readInto(std::span<std::uint8_t> bytes, int intervalMs, int totalMs) {
+    const std::size_t n = bytes.size();
     std::size_t filled = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    const Deadline deadline(totalMs);
     while (fd_ >= 0 && filled < n) {
-        const int wait = filled == 0 ? remainingMs(deadline) : std::min(intervalMs, remainingMs(deadline));
+        const int wait = nextByteWaitMs(filled, intervalMs, deadline.remainingMs());
         if (!waitQueued(handleOf(fd_), wait))
             break;
         DWORD got = 0;
@@ -179,14 +123,7 @@ std::vector<std::uint8_t> SerialPort::read(std::size_t n, int intervalMs, int to
             break;
         filled += got;
     }
-    bytes.resize(filled);
-    if (traced_ != 0)
-        report(TraceStep::Receive,
-               filled == 0  ? TraceResult::TimedOut
-               : filled < n ? TraceResult::Short
-                            : TraceResult::Ok,
-               totalMs, bytes);
-    return bytes;
+    return filled;
 }
 
 void SerialPort::purge() {

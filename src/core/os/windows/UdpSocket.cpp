@@ -1,6 +1,7 @@
 #include "os/UdpSocket.h"
 
 #include "WindowsText.h"
+#include "os/Ipv4Address.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -11,36 +12,6 @@ namespace {
 // The socket kept in an int: Windows gives kernel handles 32 significant bits.
 SOCKET socketOf(int fd) {
     return static_cast<SOCKET>(static_cast<unsigned int>(fd));
-}
-
-bool toAddress(const std::string& host, std::uint16_t port, sockaddr_in& address) {
-    address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    if (host.empty()) {
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        return true;
-    }
-    return inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1;
-}
-
-TraceEndpoint endpointOf(const sockaddr_in& address) {
-    return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
-}
-
-void report(std::uint64_t traced, TraceStep step, TraceResult result, TraceEndpoint local,
-            TraceEndpoint remote, int timeoutMs, std::span<const std::uint8_t> bytes) {
-    if (ExchangeRecorder* recorder = attachedRecorder())
-        recorder->record({std::chrono::system_clock::now(),
-                          TraceLink::Udp,
-                          step,
-                          result,
-                          traced,
-                          local,
-                          remote,
-                          {},
-                          timeoutMs,
-                          bytes});
 }
 
 // SIO_UDP_CONNRESET, which this mingw-w64's headers do not declare.
@@ -58,12 +29,7 @@ bool hasWaiting(SOCKET socket, int milliseconds) {
 
 } // namespace
 
-UdpSocket::~UdpSocket() {
-    close();
-}
-
-bool UdpSocket::open(int receiveTimeoutMs, bool broadcast, const std::string& localAddress) {
-    close();
+bool UdpSocket::bindSocket(int receiveTimeoutMs, bool broadcast, const std::string& localAddress) {
     startWinsock();
     const SOCKET socket =
         WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
@@ -79,90 +45,38 @@ bool UdpSocket::open(int receiveTimeoutMs, bool broadcast, const std::string& lo
     WSAIoctl(socket, udpConnectionReset, &reportResets, sizeof reportResets, nullptr, 0, &returned, nullptr,
              nullptr);
     sockaddr_in local{};
-    if (setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-                   sizeof timeout) != 0 ||
-        setsockopt(socket, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) != 0 ||
-        !toAddress(localAddress, 0, local) ||
-        ::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        close();
-        return false;
-    }
-    receiveTimeoutMs_ = receiveTimeoutMs;
-    if (attachedRecorder() != nullptr) {
-        traced_ = nextTraceConnection();
-        int length = sizeof local;
-        if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-            local_ = endpointOf(local);
-        report(traced_, TraceStep::Open, TraceResult::Ok, local_, {}, receiveTimeoutMs, {});
-    }
-    return true;
+    return setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                      sizeof timeout) == 0 &&
+           setsockopt(socket, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) == 0 &&
+           dottedIpv4(localAddress, 0, local) &&
+           ::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
 }
 
-bool UdpSocket::sendTo(const std::string& host, std::uint16_t port, std::span<const std::uint8_t> bytes) {
-    sockaddr_in target{};
-    if (fd_ < 0 || host.empty() || !toAddress(host, port, target))
-        return false;
+bool UdpSocket::sendDatagram(const sockaddr_in& target, std::span<const std::uint8_t> bytes) {
     const int sent =
         ::sendto(socketOf(fd_), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
                  0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
-    const bool whole = sent == static_cast<int>(bytes.size());
-    if (traced_ != 0)
-        report(traced_, TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, local_,
-               endpointOf(target), 0, bytes);
-    return whole;
+    return sent == static_cast<int>(bytes.size());
 }
 
-std::optional<std::vector<std::uint8_t>> UdpSocket::receive(std::size_t maximum, std::string* sender) {
-    return receiveOn(maximum, 0, sender);
-}
-
-// Winsock has no per-call "do not wait" flag: a waiting datagram is looked for first.
-constexpr int noWait = 1;
-
-std::optional<std::vector<std::uint8_t>> UdpSocket::receiveWaiting(std::size_t maximum, std::string* sender) {
-    return receiveOn(maximum, noWait, sender);
-}
-
-std::optional<std::vector<std::uint8_t>> UdpSocket::receiveOn(std::size_t maximum, int flags,
-                                                              std::string* sender) {
-    if (fd_ < 0)
-        return std::nullopt;
+// Winsock has no per-call "do not wait" flag: a waiting datagram is looked for first, and the
+// wait is select()'s too.
+std::optional<std::size_t> UdpSocket::takeDatagram(std::span<std::uint8_t> bytes, bool wait,
+                                                   sockaddr_in& from, std::size_t& fromLength) {
     const SOCKET socket = socketOf(fd_);
-    if (!hasWaiting(socket, flags == noWait ? 0 : (receiveTimeoutMs_ > 0 ? receiveTimeoutMs_ : -1))) {
-        if (traced_ != 0 && flags != noWait)
-            report(traced_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_, {});
+    if (!hasWaiting(socket, !wait ? 0 : (receiveTimeoutMs_ > 0 ? receiveTimeoutMs_ : -1)))
         return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(maximum);
-    sockaddr_in from{};
-    int fromLength = sizeof from;
+    int length = sizeof from;
     const int got = ::recvfrom(socket, reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
-                               0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (got < 0) {
-        if (traced_ != 0 && flags != noWait)
-            report(traced_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_, {});
+                               0, reinterpret_cast<sockaddr*>(&from), &length);
+    fromLength = length > 0 ? static_cast<std::size_t>(length) : 0;
+    if (got < 0)
         return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(got));
-    if (traced_ != 0)
-        report(traced_, TraceStep::Receive, TraceResult::Ok, local_, endpointOf(from), receiveTimeoutMs_,
-               bytes);
-    if (sender != nullptr) {
-        char text[INET_ADDRSTRLEN] = {};
-        const bool known = fromLength >= static_cast<int>(sizeof from) && from.sin_family == AF_INET &&
-                           inet_ntop(AF_INET, &from.sin_addr, text, sizeof text) != nullptr;
-        *sender = known ? text : "";
-    }
-    return bytes;
+    return static_cast<std::size_t>(got);
 }
 
-void UdpSocket::close() {
-    if (fd_ >= 0 && traced_ != 0)
-        report(traced_, TraceStep::Close, TraceResult::Ok, local_, {}, 0, {});
-    if (fd_ >= 0)
-        ::closesocket(socketOf(fd_));
-    fd_ = -1;
-    traced_ = 0;
+void UdpSocket::releaseSocket() {
+    ::closesocket(socketOf(fd_));
 }
 
 } // namespace korvan::os
