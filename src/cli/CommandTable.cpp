@@ -283,6 +283,8 @@ constexpr std::array commands{
                  "map (tag, registers, PLC address, type, byte order, unit), the loop check's results\n"
                  "(as 'loopcheck' gives them), each channel's Diagnose counters and poll budget,\n"
                  "Korvan's version, the date, and lines for \"Commissioned by\" and \"Witnessed by\".\n"
+                 "Under --trace FILE the report also states the trace: the exchanges recorded and\n"
+                 "how many frames failed their checks.\n"
                  "  LINK                    as for 'loopcheck'\n"
                  "  -o REPORT               REPORT.html: one self-contained page that prints on A4\n"
                  "                          and Letter; REPORT.pdf: A4 pages\n"

@@ -3,16 +3,10 @@
 #include "Commands.h"
 #include "ExitCode.h"
 #include "LinkSupport.h"
-#include "ProjectLoading.h"
+#include "LoopCheckSetup.h"
 #include "StderrPrompt.h"
-#include "StopOnSignals.h"
-#include "WatchedLink.h"
-#include "app/AppState.h"
 #include "app/LoopCheck.h"
-#include "hart/CodeTableLibraries.h"
 #include "mapping/RegisterMapTable.h"
-#include "model/CProductTarn.h"
-#include "plc/PlcScanner.h"
 
 #include <charconv>
 #include <ostream>
@@ -33,19 +27,6 @@ LoopTolerance toleranceOption(const CommandArguments& arguments) {
                          "' is not a tolerance for --tolerance (a relative figure, 0 or more, "
                          "such as 0.001)"};
     return *tolerance;
-}
-
-std::unique_ptr<os::ModbusClient> modbusFor(const Invocation& invocation, const CProductTarn& product,
-                                            const CommandArguments& arguments) {
-    if (invocation.gateway) {
-        os::ModbusTcpSettings settings;
-        settings.host = invocation.gateway->host;
-        settings.port = invocation.gateway->port;
-        return std::make_unique<os::ModbusClient>(settings);
-    }
-    const std::string device =
-        arguments.value("--modbus-serial").value_or(invocation.serialDevice.value_or(""));
-    return std::make_unique<os::ModbusClient>(rtuSettingsOf(product.networkBus(), device));
 }
 
 MapTable loopTable(const LoopCheckOutcome& outcome) {
@@ -81,25 +62,15 @@ int runLoopCheck(CliContext& context) {
     LoopCheckOptions options;
     options.tolerance = toleranceOption(arguments);
     const bool csv = arguments.flag("--csv");
-    if (arguments.value("--modbus-serial") && !context.invocation.serialDevice)
-        throw UsageError{"--modbus-serial goes with --serial DEVICE"};
-    std::unique_ptr<WatchedLink> link = linkFor(context.invocation);
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, path))
+    LoopCheckSetup setup;
+    if (!prepareLoopCheck(context, arguments, path, setup))
         return ExitBadProject;
-    requireFittingLink(context, state.model, path);
-    const std::unique_ptr<os::ModbusClient> modbus = modbusFor(context.invocation, product, arguments);
-
-    CodeTableLibraries libraries(context.prompt);
-    options.codes = libraries.bind() == BindOutcome::Bound ? &libraries : nullptr;
-    if (loopCheckValueCount(product) == 0) {
+    if (loopCheckValueCount(setup.product) == 0) {
         context.note("'" + path + "' maps no value of a polled command: nothing to check");
         return ExitFailure;
     }
-    const StopOnSignals stop;
-    const LoopCheckOutcome outcome = korvan::runLoopCheck(product, *link, *modbus, context.prompt, options,
-                                                          OperationContext(stop.token()));
+    const OperationOutcome checked = checkLoops(context, setup, options);
+    const LoopCheckOutcome& outcome = checked.loopCheck;
     if (outcome.stopped) {
         context.note("the loop check was stopped");
         return ExitFailure;
@@ -111,8 +82,8 @@ int runLoopCheck(CliContext& context) {
     } else {
         context.out << alignedText(table) << summaryOf(outcome) << '\n';
     }
-    if (link->anyFailure())
-        noteLinkFailure(context, *link);
+    if (setup.link->anyFailure())
+        noteLinkFailure(context, *setup.link);
     return outcome.allPassed() ? ExitOk : ExitDiffers;
 }
 

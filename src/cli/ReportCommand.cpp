@@ -3,30 +3,24 @@
 #include "Commands.h"
 #include "ExitCode.h"
 #include "LinkSupport.h"
-#include "ProjectLoading.h"
+#include "LoopCheckSetup.h"
 #include "StderrPrompt.h"
 #include "StopOnSignals.h"
-#include "WatchedLink.h"
-#include "app/AppState.h"
 #include "app/CommissioningReportAssembly.h"
-#include "app/GatewayVerify.h"
-#include "app/LoopCheck.h"
+#include "app/ReportTrace.h"
 #include "export/ReportHtml.h"
 #include "export/ReportPdf.h"
-#include "hart/CodeTableLibraries.h"
-#include "link/ProductComparison.h"
-#include "model/CHartbus.h"
-#include "model/CProductTarn.h"
 #include "network/CEquipment.h"
 #include "network/GatewaySearch.h"
 #include "os/Clock.h"
+#include "os/ExchangeRecorder.h"
 #include "os/FileSystem.h"
 #include "os/Pause.h"
-#include "plc/PlcScanner.h"
-#include "tools/DiagnoseExchange.h"
+#include "session/CommissioningReadings.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace korvan::cli {
 namespace {
@@ -73,62 +67,6 @@ void searchFacts(const CliContext& context, ReportGateway& gateway) {
     gateway.firmware = found.front().firmwareVersion;
 }
 
-ReportGateway gatewayFacts(const CliContext& context, const CProductTarn& product, WatchedLink& link) {
-    ReportGateway gateway;
-    gateway.address = context.invocation.gateway ? context.invocation.gateway->host + ":" +
-                                                       std::to_string(context.invocation.gateway->port)
-                                                 : context.invocation.serialDevice.value_or("");
-    if (context.invocation.gateway)
-        searchFacts(context, gateway);
-    const VerifyOutcome verified = verifyGateway(product, link, context.prompt);
-    if (!verified.uploaded()) {
-        gateway.holds = ReportGateway::Holds::Unreadable;
-        gateway.problem = link.failureContext();
-        return gateway;
-    }
-    gateway.holds = verified.differences.empty() ? ReportGateway::Holds::Yes : ReportGateway::Holds::No;
-    for (const ProductDifference& difference : verified.differences)
-        gateway.differences.push_back({difference.where, difference.first, difference.second});
-    return gateway;
-}
-
-std::vector<ChannelDiagnosis> channelDiagnosis(const CliContext& context, const CProductTarn& product,
-                                               WatchedLink& link) {
-    std::vector<ChannelDiagnosis> diagnosis;
-    if (!link.isEthernet() && !succeeded(link.open()))
-        return diagnosis;
-    for (const CHartbus* channel : product.channels()) {
-        if (channel == nullptr)
-            continue;
-        ChannelDiagnosis entry;
-        entry.channel = channel->busName();
-        const DiagnoseReading reading =
-            readChannelStatus(link, static_cast<std::uint8_t>(channel->channelIndex()), context.prompt);
-        if (!reading.ok)
-            entry.problem = "no answer";
-        for (const DiagnoseRow& row : reading.rows)
-            entry.counters.emplace_back(row.item, row.value);
-        diagnosis.push_back(std::move(entry));
-        if (!reading.ok)
-            break; // a silent gateway costs one time-out, not one per channel
-    }
-    link.close();
-    return diagnosis;
-}
-
-std::unique_ptr<os::ModbusClient> modbusFor(const Invocation& invocation, const CProductTarn& product,
-                                            const CommandArguments& arguments) {
-    if (invocation.gateway) {
-        os::ModbusTcpSettings settings;
-        settings.host = invocation.gateway->host;
-        settings.port = invocation.gateway->port;
-        return std::make_unique<os::ModbusClient>(settings);
-    }
-    const std::string device =
-        arguments.value("--modbus-serial").value_or(invocation.serialDevice.value_or(""));
-    return std::make_unique<os::ModbusClient>(rtuSettingsOf(product.networkBus(), device));
-}
-
 } // namespace
 
 int runReport(CliContext& context) {
@@ -138,39 +76,57 @@ int runReport(CliContext& context) {
     const std::string& path = arguments.positional()[0];
     const std::string output = arguments.required("-o", "REPORT.html or REPORT.pdf");
     const ReportFormat format = formatOf(output);
-    std::unique_ptr<WatchedLink> link = linkFor(context.invocation);
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, path))
+    LoopCheckSetup setup;
+    if (!prepareLoopCheck(context, arguments, path, setup))
         return ExitBadProject;
-    requireFittingLink(context, state.model, path);
+    // Under --trace the report states the exchanges it made; each record still reaches the
+    // capture.
+    std::optional<TraceSummaryRecorder> traced;
+    std::optional<os::RecorderAttachment> attached;
+    if (context.invocation.tracePath) {
+        traced.emplace(os::attachedRecorder());
+        attached.emplace(&*traced);
+    }
 
     ReportSources sources;
-    sources.product = &product;
+    sources.product = &setup.product;
     sources.projectPath = path;
     const os::FileContents contents = os::readWholeFile(path, MostProjectBytes);
     sources.projectBytes = contents.bytes;
     sources.korvanVersion = KORVAN_VERSION;
     sources.date = os::localDateTimeText();
-    sources.gateway = gatewayFacts(context, product, *link);
+    sources.gateway.address = context.invocation.gateway ? context.invocation.gateway->host + ":" +
+                                                               std::to_string(context.invocation.gateway->port)
+                                                         : context.invocation.serialDevice.value_or("");
+    if (context.invocation.gateway)
+        searchFacts(context, sources.gateway);
 
-    std::optional<LoopCheckOutcome> loop;
-    if (!arguments.flag("--no-loopcheck") && sources.gateway.holds != ReportGateway::Holds::Unreadable) {
-        const std::unique_ptr<os::ModbusClient> modbus = modbusFor(context.invocation, product, arguments);
-        CodeTableLibraries libraries(context.prompt);
-        LoopCheckOptions options;
-        options.codes = libraries.bind() == BindOutcome::Bound ? &libraries : nullptr;
-        const StopOnSignals stop;
-        loop = korvan::runLoopCheck(product, *link, *modbus, context.prompt, options,
-                                    OperationContext(stop.token()));
-        if (loop->stopped) {
+    const StopOnSignals stop;
+    CommissioningReadings readings =
+        readCommissioningFacts(*setup.link, context.prompt, setup.product, OperationContext(stop.token()));
+    if (readings.stopped) {
+        context.note("the report was stopped");
+        return ExitFailure;
+    }
+    sources.gateway.holds = readings.gateway.holds;
+    sources.gateway.differences = std::move(readings.gateway.differences);
+    sources.gateway.problem = setup.link->anyFailure() ? setup.link->failureContext() : readings.gateway.problem;
+    const bool readable = sources.gateway.holds != ReportGateway::Holds::Unreadable;
+
+    std::optional<OperationOutcome> loop;
+    if (!arguments.flag("--no-loopcheck") && readable) {
+        loop = checkLoops(context, setup, {});
+        if (loop->loopCheck.stopped) {
             context.note("the report was stopped");
             return ExitFailure;
         }
-        sources.loopCheck = &*loop;
+        sources.loopCheck = &loop->loopCheck;
     }
-    if (sources.gateway.holds != ReportGateway::Holds::Unreadable)
-        sources.diagnosis = channelDiagnosis(context, product, *link);
+    sources.diagnosis = std::move(readings.diagnosis);
+    if (traced) {
+        attached.reset();
+        sources.trace = traced->summary();
+    }
 
     const CommissioningReport report = assembleCommissioningReport(sources);
     std::string problem;
@@ -184,8 +140,8 @@ int runReport(CliContext& context) {
         context.note(output + ": " + problem);
         return ExitFailure;
     }
-    if (link->anyFailure())
-        noteLinkFailure(context, *link);
+    if (setup.link->anyFailure())
+        noteLinkFailure(context, *setup.link);
     context.note("wrote " + output);
     return ExitOk;
 }

@@ -1,6 +1,7 @@
 #include "WatchedLink.h"
 
 #include "link/SerialGatewayLink.h"
+#include "session/GatewayTarget.h"
 #include "link/TcpGatewayLink.h"
 
 namespace korvan::cli {
@@ -17,6 +18,9 @@ WatchedLink::WatchedLink(LinkSettings settings)
 
 WatchedLink::WatchedLink(std::string device)
     : inner_(std::make_unique<SerialGatewayLink>(device)), device_(std::move(device)) {}
+
+WatchedLink::WatchedLink(const GatewayTarget& target)
+    : inner_(makeLink(target)), settings_(target.ethernet), device_(target.serialDevice) {}
 
 LinkFailure WatchedLink::watched(LinkFailure failure, Where where) {
     if (failure != LinkFailure::None)

@@ -14,6 +14,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -301,6 +302,38 @@ print('Commissioned by' in text and 'Witnessed by' in text)
                              "noreplyfromthedevice", "Commissionedby", "Witnessedby", "40001"})
         EXPECT_TRUE(contains(flat, part) || contains(flat, withoutSpace(part))) << part << "\n" << text.out;
 #endif
+}
+
+// Under --trace the report states the trace it was made under: the exchanges recorded (the
+// configuration link's and the Modbus reads) and the frames that failed their checks, while
+// the capture still gets every frame.
+TEST(CliReport, StatesTheTraceItWasMadeUnder) {
+    test::TempDir dir;
+    const std::string project = twoDeviceProject(dir);
+    ASSERT_FALSE(project.empty());
+    SimProcess sim({"--model", "vela-3h-tcp", "--devices", devicesFile(dir, "devices.json", ""), "--speed", "1000"});
+    ASSERT_TRUE(sim.ready());
+    ASSERT_EQ(runKorvanctl(join({"download", project, "--no-reset"}, sim.tcpLink())).exitStatus, 0);
+    const std::string html = dir.file("report.html");
+    const std::string capture = dir.file("report.pcap");
+    const auto written = runKorvanctl(join({"--trace", capture, "report", project, "-o", html}, sim.tcpLink()));
+    ASSERT_EQ(written.exitStatus, 0) << written.err;
+    std::ifstream page(html);
+    const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(contains(text, "<h2>Trace</h2>")) << text;
+    EXPECT_TRUE(contains(text, "<tr><th>Failed checks</th><td>0</td></tr>")) << text;
+    const auto at = text.find("<tr><th>Exchanges</th><td>");
+    ASSERT_NE(at, std::string::npos) << text;
+    const int exchanges = std::atoi(text.c_str() + at + std::string("<tr><th>Exchanges</th><td>").size());
+    EXPECT_GT(exchanges, 10) << "the verify, the loop check's two rounds of reads and its Modbus reads";
+    EXPECT_TRUE(contains(written.err, "frames written to " + capture)) << written.err;
+
+    // Without --trace there is no Trace section.
+    const auto plain = runKorvanctl(join({"report", project, "-o", html}, sim.tcpLink()));
+    ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+    std::ifstream again(html);
+    const std::string second((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(contains(second, "<h2>Trace</h2>"));
 }
 
 // The mis-wiring key of the devices file is checked like every other key.

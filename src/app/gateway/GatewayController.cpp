@@ -74,6 +74,13 @@ QString GatewayController::gatewayText() const {
     return QString::fromStdString(session_.gateway().describe());
 }
 
+bool GatewayController::ensureSignedIn(QWidget* parent) {
+    const CDlgupdown::Choosers choosers = signedInChoosers();
+    const CDlgupdown::Choose& choose =
+        session_.state.model == GatewayModel::Vela3hRtu ? choosers.serialPort : choosers.gateway;
+    return choose && choose(session_, parent != nullptr ? parent : window_);
+}
+
 bool GatewayController::changeGateway() {
     const CDlgupdown::Choose& choose =
         session_.state.model == GatewayModel::Vela3hRtu ? choosers_.serialPort : choosers_.gateway;

@@ -49,6 +49,10 @@ public:
     // "Vela-3H-TCP 10.1.2.3" or "not signed in".
     [[nodiscard]] QString gatewayText() const;
 
+    // The search window (the serial port dialog for Vela-3H-RTU) when the session is not
+    // signed in yet, as every operation does first; true when it is signed in afterwards.
+    bool ensureSignedIn(QWidget* parent);
+
     // Change Gateway: the search (or the serial port dialog) again. True when one was chosen.
     bool changeGateway();
 

@@ -53,8 +53,7 @@ void ActionController::refresh() {
         enable(actions_.changeGateway, table.changeGateway);
         enable(actions_.undo, table.undo);
         enable(actions_.redo, table.redo);
-        // The loop check reads the registers as the Modbus View does, and the devices beside them.
-        enable(actions_.loopCheck, table.modbusView);
+        enable(actions_.loopCheck, table.loopCheck);
     }
     Q_EMIT refreshed();
 }

@@ -6,6 +6,7 @@
 #include "gateway/CDlgGatewayBackups.h"
 #include "gateway/CDlgSetSrialPort.h"
 #include "gateway/CDlgVerifyResult.h"
+#include "app/ReportTrace.h"
 #include "gateway/CommissioningReportFile.h"
 #include "gateway/GatewayController.h"
 #include "gateway/LinkTracePane.h"
@@ -111,6 +112,13 @@ CMainFrame::CMainFrame(Session& session, QSettings& settings, QWidget* parent)
     liveTools_ = new LiveToolWindows(session, *gateway_, *projects_, this);
     connect(liveTools_, &LiveToolWindows::flagsChanged, controller_, &ActionController::refresh);
     connect(liveTools_, &LiveToolWindows::differenceActivated, this, &CMainFrame::showDifference);
+    reportRun_ = new CommissioningReportRun(session, this);
+    reportRun_->setSignIn([this](QWidget* over) { return gateway_->ensureSignedIn(over); });
+    connect(reportRun_, &CommissioningReportRun::activityChanged, controller_, &ActionController::refresh);
+    connect(reportRun_, &CommissioningReportRun::finished, this, [this](const QString& path, const QString& problem) {
+        if (!problem.isEmpty())
+            session_.prompt().message(QStringLiteral("%1: %2").arg(path, problem).toStdString());
+    });
 
     buildPanes();
     buildToolBar();
@@ -593,11 +601,18 @@ void CMainFrame::setBackupFolder(const QString& folder) {
     gateway_->setBackupFolder(folder);
 }
 
+LoopCheckWindow* CMainFrame::loopCheckWindow() const {
+    return loopCheck_;
+}
+
 void CMainFrame::loopCheck() {
     if (!actions_.loopCheck->isEnabled())
         return;
     if (!loopCheck_) {
         loopCheck_ = new LoopCheckWindow(session_, this);
+        // The session's gateway: the search window only while it is not signed in yet.
+        loopCheck_->setSignIn([this](QWidget* parent) { return gateway_->ensureSignedIn(parent); });
+        connect(loopCheck_, &LoopCheckWindow::activityChanged, controller_, &ActionController::refresh);
         connect(loopCheck_, &LoopCheckWindow::commandChosen, this,
                 [this](int channelIndex, quint32 nodeAddress, int commandNumber) {
                     CHartbus* channel = session_.product.channel(channelIndex);
@@ -613,15 +628,22 @@ void CMainFrame::loopCheck() {
 }
 
 void CMainFrame::commissioningReport() {
+    if (reportRun_->running())
+        return;
     const auto path = session_.prompt().chooseSaveFile(
         {"Commissioning Report(*.pdf *.html)", "pdf", "commissioning-report.pdf"});
     if (!path)
         return;
-    const QString problem = writeCommissioningReportFile(
-        session_, loopCheck_ ? &loopCheck_->results() : nullptr, QString::fromStdString(*path));
-    if (!problem.isEmpty())
-        session_.prompt().message(
-            QStringLiteral("%1: %2").arg(QString::fromStdString(*path), problem).toStdString());
+    // The Link Trace's rows, when it recorded any, are summed up in the report.
+    std::optional<TraceSummary> trace;
+    if (tracePane_->model()->rowCount() > 0) {
+        trace.emplace();
+        for (int row = 0; row < tracePane_->model()->rowCount(); ++row)
+            addToTraceSummary(tracePane_->model()->row(row), *trace);
+    }
+    std::vector<LoopCheckRow> rows = loopCheck_ ? loopCheck_->results() : std::vector<LoopCheckRow>{};
+    if (!reportRun_->start(QString::fromStdString(*path), std::move(rows), trace))
+        session_.prompt().message("Another gateway operation is running: make the report when it has ended.");
 }
 
 const QString& CMainFrame::backupFolder() const {

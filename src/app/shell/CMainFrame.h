@@ -33,6 +33,7 @@ class CDlgMemoryDisplay;
 class CDlgModbusView;
 class DeviceScanWindow;
 class LoopCheckWindow;
+class CommissioningReportRun;
 class CDlgSerialDebug2;
 class CDlgPacketASCIITranslate;
 class GatewayController;
@@ -97,6 +98,10 @@ public:
     [[nodiscard]] CDlgGatewayBackups* backupsWindow() const;
     // The Modbus View, once it was opened.
     [[nodiscard]] CDlgModbusView* modbusViewWindow() const;
+    // Tool / "Loop Check", once it was opened.
+    [[nodiscard]] LoopCheckWindow* loopCheckWindow() const;
+    // File / "Commissioning Report…": the gateway's reading and the writing of the report.
+    [[nodiscard]] CommissioningReportRun& reportRun() const { return *reportRun_; }
     // Find Devices, once it was opened.
     [[nodiscard]] DeviceScanWindow* deviceScanWindow() const;
     // File / Import Instrument List… for the file at `path`, without the file dialog.
@@ -171,6 +176,7 @@ private:
     CDlgIEEE754FloatTrans* floatWindow_ = nullptr;
     QPointer<DeviceScanWindow> deviceScan_;
     QPointer<LoopCheckWindow> loopCheck_;
+    CommissioningReportRun* reportRun_ = nullptr;
 };
 
 } // namespace korvan::gui

@@ -1,13 +1,12 @@
 #include "tools/LoopCheckWindow.h"
 
 #include "base/Prompt.h"
-#include "gateway/ExchangeWorker.h"
-#include "link/SerialGatewayLink.h"
-#include "link/TcpGatewayLink.h"
+#include "gateway/TransferWorker.h"
+#include "link/GatewayLink.h"
 #include "model/CProductTarn.h"
 #include "model/GatewayModel.h"
-#include "os/ModbusClient.h"
-#include "plc/PlcScanner.h"
+#include "session/GatewayOperation.h"
+#include "session/GatewayTarget.h"
 #include "shell/Session.h"
 
 #include <QBrush>
@@ -90,12 +89,18 @@ std::optional<LoopTolerance> toleranceOf(const QString& typed) {
 
 LoopCheckWindow::LoopCheckWindow(Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session) {
-    worker_ = new ExchangeWorker(session_.prompt(), this);
+    worker_ = new TransferWorker(session_.prompt(), this);
+    connect(worker_, &TransferWorker::finished, this, [this] { finished(running_); });
     build();
 }
 
 LoopCheckWindow::~LoopCheckWindow() {
-    worker_->cancel();
+    // The worker stops between two exchanges and is waited for; the session is told the
+    // check no longer runs.
+    const bool wasRunning = worker_->running();
+    delete worker_;
+    if (wasRunning)
+        session_.activity.operationEnded();
 }
 
 void LoopCheckWindow::build() {
@@ -177,7 +182,7 @@ void LoopCheckWindow::present() {
 }
 
 bool LoopCheckWindow::busy() const {
-    return worker_->busy();
+    return worker_->running();
 }
 
 void LoopCheckWindow::checkAll() {
@@ -190,8 +195,12 @@ void LoopCheckWindow::checkSelectedDevice() {
 }
 
 void LoopCheckWindow::start(std::optional<Device> device) {
-    if (worker_->busy())
+    if (worker_->running())
         return;
+    if (session_.activity.running()) {
+        status_->setText(QStringLiteral("Another gateway operation is running: check when it has ended."));
+        return;
+    }
     LoopCheckOptions options;
     const std::optional<LoopTolerance> tolerance = toleranceOf(tolerance_->text());
     if (!tolerance) {
@@ -206,49 +215,39 @@ void LoopCheckWindow::start(std::optional<Device> device) {
         return;
     }
     const bool tcp = isTcpModel(session_.state.model);
-    std::unique_ptr<GatewayLink> gatewayLink;
-    os::ModbusTcpSettings tcpSettings;
-    os::ModbusRtuSettings rtuSettings;
-    if (tcp) {
-        LinkSettings settings = session_.link;
-        settings.host = session_.state.gatewayIp;
-        if (settings.host.empty()) {
-            session_.prompt().message(
-                "Find the gateway first: Tool / Ethernet Config or an upload sets its address.");
-            return;
-        }
-        tcpSettings.host = settings.host;
-        tcpSettings.port = settings.configurationPort;
-        tcpSettings.timeoutMs = ModbusTimeoutMs;
-        gatewayLink = std::make_unique<TcpGatewayLink>(settings);
-    } else {
-        const std::string modbusPort = modbusPort_->text().trimmed().toStdString();
-        if (modbusPort.empty() || session_.state.serialPortName.empty()) {
-            session_.prompt().message("Choose the serial port and type the Modbus serial port first.");
-            return;
-        }
-        rtuSettings = rtuSettingsOf(session_.product.networkBus(), modbusPort);
-        rtuSettings.timeoutMs = ModbusTimeoutMs;
-        gatewayLink = std::make_unique<SerialGatewayLink>(session_.state.serialPortName);
+    const std::string modbusPort = modbusPort_->text().trimmed().toStdString();
+    if (!tcp && modbusPort.empty()) {
+        session_.prompt().message("Choose the serial port and type the Modbus serial port first.");
+        return;
     }
-    worker_->setLink(std::move(gatewayLink));
+    // The session's gateway, signed in to first when it is not yet.
+    if (signIn_ && !signIn_(this))
+        return;
+    const GatewayTarget target = session_.gateway();
+    if (!target.signedIn()) {
+        session_.prompt().message(tcp ? "Find the gateway first: Tool / Ethernet Config or an upload sets its address."
+                                      : "Choose the serial port and type the Modbus serial port first.");
+        return;
+    }
+    OperationRequest request;
+    request.operation = GatewayOperation::LoopCheck;
+    request.loopCheck.options = options;
+    request.loopCheck.plan = std::move(plan);
+    request.loopCheck.modbus = modbusLineOf(target, session_.product.networkBus(), modbusPort, ModbusTimeoutMs);
     status_->setText(device ? QStringLiteral("Checking the device…")
                             : QStringLiteral("Checking every device…"));
     checkAll_->setEnabled(false);
     checkDevice_->setEnabled(false);
-    const bool started = worker_->run([this, plan, options, tcp, tcpSettings, rtuSettings,
-                                       device](GatewayLink& link, Prompt& prompt,
-                                               const OperationContext& context) -> ExchangeWorker::Result {
-        const auto client = tcp ? std::make_unique<os::ModbusClient>(tcpSettings)
-                                : std::make_unique<os::ModbusClient>(rtuSettings);
-        auto outcome = std::make_shared<LoopCheckOutcome>(
-            runLoopCheck(std::move(*plan), link, *client, prompt, options, context));
-        return [this, outcome, device] { showResults(std::move(*outcome), device); };
-    });
-    if (!started) {
-        checkAll_->setEnabled(true);
-        status_->setText(QStringLiteral("A check is still running."));
-    }
+    running_ = device;
+    session_.activity.operationStarted(GatewayOperation::LoopCheck);
+    Q_EMIT activityChanged();
+    worker_->start(makeLink(target), std::move(request));
+}
+
+void LoopCheckWindow::finished(std::optional<Device> device) {
+    session_.activity.operationEnded();
+    Q_EMIT activityChanged();
+    showResults(worker_->outcome().loopCheck, device);
 }
 
 void LoopCheckWindow::showResults(LoopCheckOutcome outcome, std::optional<Device> device) {

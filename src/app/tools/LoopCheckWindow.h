@@ -3,6 +3,7 @@
 #include "app/LoopCheck.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,14 +15,16 @@ class QTreeView;
 
 namespace korvan::gui {
 
-class ExchangeWorker;
 class Session;
+class TransferWorker;
 
 // "Loop Check": every value the PLC reads beside what its device reports, grouped by channel
 // and device, each with its result in words and colour and the likely cause. "Check All"
 // checks every polled value, "Check Device" the selected device's again; a double click on a
-// value asks for its command in the project tree. The exchanges run on the worker; the plan
-// is made from the project on the user-interface thread first.
+// value asks for its command in the project tree. The check is the core's loop check
+// operation over the session's gateway, run by the transfer worker; the plan is made from the
+// project on the user-interface thread first, so the project stays free to edit meanwhile.
+// While it runs, the session counts it as its running operation.
 class LoopCheckWindow : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +32,12 @@ public:
     ~LoopCheckWindow() override;
 
     void present();
+
+    // Signs the session in to a gateway when it is not yet (the search window, or the serial
+    // port dialog); false when none was chosen. Without one, the gateway the session names
+    // is taken as it is.
+    using SignIn = std::function<bool(QWidget* parent)>;
+    void setSignIn(SignIn signIn) { signIn_ = std::move(signIn); }
 
     [[nodiscard]] QLineEdit* toleranceEdit() const { return tolerance_; }
     [[nodiscard]] QLineEdit* modbusPortEdit() const { return modbusPort_; }
@@ -49,17 +58,22 @@ Q_SIGNALS:
     void commandChosen(int channelIndex, quint32 nodeAddress, int commandNumber);
     // A check has ended and its results are shown.
     void checked();
+    // A check started or ended: the session's running operation changed.
+    void activityChanged();
 
 private:
     void build();
     void start(std::optional<std::pair<int, std::uint32_t>> device);
+    void finished(std::optional<std::pair<int, std::uint32_t>> device);
     void showResults(LoopCheckOutcome outcome, std::optional<std::pair<int, std::uint32_t>> device);
     void rebuildModel();
     [[nodiscard]] std::optional<std::pair<int, std::uint32_t>> selectedDevice() const;
     void activated(const class QModelIndex& index);
 
     Session& session_;
-    ExchangeWorker* worker_ = nullptr;
+    TransferWorker* worker_ = nullptr;
+    SignIn signIn_;
+    std::optional<std::pair<int, std::uint32_t>> running_; // the device a running check is of
     QLineEdit* tolerance_ = nullptr;
     QLineEdit* modbusPort_ = nullptr;
     QLabel* modbusPortLabel_ = nullptr;

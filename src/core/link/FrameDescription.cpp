@@ -475,7 +475,81 @@ void describeSearch(const FrameContext& context, FrameDescription& description) 
         description.problems.push_back("header is not 00 00 00 03");
 }
 
+std::uint16_t modbusCrc(View bytes) {
+    std::uint16_t crc = 0xFFFF;
+    for (const std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+// The protocol data unit (function code onwards) of a Modbus request or answer.
+void describeModbusPdu(View pdu, bool sent, std::string& text) {
+    if (pdu.empty()) {
+        text += ", no function code";
+        return;
+    }
+    const std::uint8_t function = pdu[0];
+    if ((function & 0x80) != 0) {
+        text += ", exception " + number(pdu.size() > 1 ? pdu[1] : 0) + " to function " +
+                number(function & 0x7F);
+        return;
+    }
+    text += ", function " + number(function);
+    if (sent && pdu.size() >= 5) {
+        const std::size_t first = word(pdu, 1);
+        const std::size_t count = word(pdu, 3);
+        text += ", " + plural(count, "register", "registers") + " from " + number(first);
+    } else if (!sent && pdu.size() >= 2) {
+        text += ", " + plural(pdu[1], "byte", "bytes");
+    }
+}
+
+void describeModbusTcp(const FrameContext& context, FrameDescription& description) {
+    const View bytes = context.bytes;
+    description.text = context.sent ? "Modbus request" : "Modbus answer";
+    if (bytes.size() < 8) {
+        description.text += ", " + plural(bytes.size(), "byte", "bytes");
+        description.problems.push_back("shorter than the Modbus header");
+        return;
+    }
+    description.text += ", unit " + number(bytes[6]);
+    describeModbusPdu(bytes.subspan(7), context.sent, description.text);
+    if (word(bytes, 2) != 0)
+        description.problems.push_back("protocol " + number(word(bytes, 2)) + ", expected 0");
+    if (word(bytes, 4) != bytes.size() - 6)
+        description.problems.push_back("length " + number(word(bytes, 4)) + ", expected " + number(bytes.size() - 6));
+    if (context.request.size() >= 2 && (context.request[0] != bytes[0] || context.request[1] != bytes[1]))
+        description.problems.push_back("transaction " + number(word(bytes, 0)) + ", expected " +
+                                       number(word(context.request, 0)));
+}
+
+void describeModbusRtu(const FrameContext& context, FrameDescription& description) {
+    const View bytes = context.bytes;
+    description.text = context.sent ? "Modbus request" : "Modbus answer";
+    if (bytes.size() < 4) {
+        description.text += ", " + plural(bytes.size(), "byte", "bytes");
+        description.problems.push_back("shorter than a Modbus RTU frame");
+        return;
+    }
+    description.text += ", slave " + number(bytes[0]);
+    describeModbusPdu(bytes.subspan(1, bytes.size() - 3), context.sent, description.text);
+    if (modbusCrc(bytes.first(bytes.size() - 2)) != (bytes[bytes.size() - 1] << 8 | bytes[bytes.size() - 2]))
+        description.problems.push_back("CRC does not match");
+}
+
 } // namespace
+
+bool looksModbusTcp(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 8 && bytes[2] == 0 && bytes[3] == 0 && word(bytes, 4) == bytes.size() - 6;
+}
+
+bool looksModbusRtu(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 4 &&
+           modbusCrc(bytes.first(bytes.size() - 2)) == (bytes[bytes.size() - 1] << 8 | bytes[bytes.size() - 2]);
+}
 
 std::string FrameDescription::line() const {
     std::string result = text;
@@ -501,6 +575,12 @@ FrameDescription describeFrame(const FrameContext& context) {
             describeRequest(context.bytes, description);
         else
             describeAnswer(context.bytes, context.request, description);
+        break;
+    case FramePort::ModbusTcp:
+        describeModbusTcp(context, description);
+        break;
+    case FramePort::ModbusRtu:
+        describeModbusRtu(context, description);
         break;
     }
     return description;

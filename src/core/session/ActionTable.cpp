@@ -27,6 +27,7 @@ OfferedActions offeredActions(const ActionSituation& situation) {
     offered.serialDebug = debug && idle && serialModel && situation.serialDebugAllowed &&
                           !open.has(LiveWindow::MemoryDisplay) && !open.has(LiveWindow::Diagnose);
     offered.modbusView = debug;
+    offered.loopCheck = debug && linkFree;
     offered.serialSetting = serialModel && idle;
     offered.ethernetConfig = !serialModel && idle;
     offered.undo = idle && situation.canUndo;
@@ -60,6 +61,7 @@ std::string describe(const OfferedActions& offered) {
     line("diagnose", offered.diagnose);
     line("serialDebug", offered.serialDebug);
     line("modbusView", offered.modbusView);
+    line("loopCheck", offered.loopCheck);
     line("serialSetting", offered.serialSetting);
     line("ethernetConfig", offered.ethernetConfig);
     line("undo", offered.undo);

@@ -60,6 +60,7 @@ struct OfferedActions {
     bool diagnose = false;
     bool serialDebug = false;
     bool modbusView = false;
+    bool loopCheck = false;
     bool serialSetting = false;
     bool ethernetConfig = false;
     bool undo = false;
@@ -76,6 +77,8 @@ struct OfferedActions {
 // - a live window that holds the configuration link keeps the transfers, Verify, Change
 //   Gateway and the other such windows off; Diagnose, the memory display and the serial
 //   debug assistant exclude each other;
+// - the loop check reads the Modbus side as the Modbus View does and the devices' replies over
+//   the configuration link: Debug mode, while that link is free;
 // - Verify only reads, so it is offered in both modes; Gateway Backups lists files and is
 //   offered whenever no operation runs (its Restore follows `restore`).
 // Nothing else is remembered: when a window closes or an operation ends, what its mode

@@ -21,6 +21,8 @@ std::string_view operationName(GatewayOperation operation) {
         return "Restore";
     case GatewayOperation::DiagnoseUpload:
         break;
+    case GatewayOperation::LoopCheck:
+        return "Loop Check";
     }
     return "Diagnose";
 }
@@ -46,7 +48,9 @@ OperationOutcome download(GatewayLink& link, Prompt& prompt, const OperationRequ
 OperationOutcome runOperation(GatewayLink& link, Prompt& prompt, const OperationRequest& request,
                               const OperationContext& context) {
     OperationOutcome outcome;
-    if (request.product == nullptr)
+    // A loop check given its plan reads nothing of a product.
+    if (request.product == nullptr &&
+        !(request.operation == GatewayOperation::LoopCheck && request.loopCheck.plan != nullptr))
         return outcome;
     switch (request.operation) {
     case GatewayOperation::Download:
@@ -68,6 +72,9 @@ OperationOutcome runOperation(GatewayLink& link, Prompt& prompt, const Operation
         outcome.differences = std::move(verify.differences);
         break;
     }
+    case GatewayOperation::LoopCheck:
+        outcome = runLoopCheckOperation(link, prompt, request, context);
+        break;
     }
     outcome.operation = request.operation;
     link.close();

@@ -3,6 +3,7 @@
 #include "app/GuardedDownload.h"
 #include "app/TransferRun.h"
 #include "base/OperationContext.h"
+#include "session/LoopCheckOperation.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@ enum class GatewayOperation {
     Verify,         // the gateway's configuration read and compared with the project
     Restore,        // a backup file's configuration into the gateway; the project is not touched
     DiagnoseUpload, // the gateway's configuration into Diagnose's own product
+    LoopCheck,      // each polled value the PLC reads beside its device's; nothing is written
 };
 
 [[nodiscard]] std::string_view operationName(GatewayOperation operation);
@@ -41,6 +43,8 @@ struct OperationRequest {
     BackupNotice backedUp;
     // The upload's "Upload successfully" after a success.
     bool announceUpload = true;
+    // A loop check's options, Modbus line and plan (it needs no product when given a plan).
+    LoopCheckRequest loopCheck;
 };
 
 struct OperationOutcome {
@@ -55,6 +59,8 @@ struct OperationOutcome {
     bool verifyRan = false;
     TransferOutcome verifyRead;
     std::vector<ProductDifference> differences;
+    // A loop check's rows.
+    LoopCheckOutcome loopCheck;
 
     [[nodiscard]] bool done() const { return end.end == TransferEnd::Done; }
     // The operation sent something or read something (not refused, not cancelled).

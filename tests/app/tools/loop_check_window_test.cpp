@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -68,6 +69,13 @@ private:
 
 // Checks every device until the channel has polled the device (the simulator polls in its
 // own time after the download), ten tries at most.
+// A picture of the window, when KORVAN_SHOTS names a folder to keep it in.
+void shoot(QWidget* widget, const char* name) {
+    if (!qEnvironmentVariableIsSet("KORVAN_SHOTS"))
+        return;
+    widget->grab().save(QString::fromUtf8(qgetenv("KORVAN_SHOTS")) + QStringLiteral("/") + QString::fromUtf8(name));
+}
+
 bool checkUntilPolled(LoopCheckWindow& window) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         QSignalSpy checked(&window, &LoopCheckWindow::checked);
@@ -90,6 +98,8 @@ private Q_SLOTS:
     void checksTheSelectedDeviceAgainAndNamesACommandOnDoubleClick();
     void refusesATypedToleranceThatIsNotOne();
     void theReportCarriesTheWindowsResults();
+    void signsInFirstAndHoldsTheSessionWhileItChecks();
+    void theReportReadsTheGatewayOffTheUserInterfaceThread();
 };
 
 void LoopCheckWindowTest::showsEachValueGroupedWithItsResultAndCause() {
@@ -196,6 +206,84 @@ void LoopCheckWindowTest::theReportCarriesTheWindowsResults() {
     QVERIFY(document.open(QIODevice::ReadOnly));
     QVERIFY(document.read(5) == QByteArrayLiteral("%PDF-"));
     QVERIFY(document.size() > 1000);
+}
+
+// The check is the session's operation: the sign-in is asked before each check (it asks the
+// engineer only while the session is not signed in), and while the check runs the session
+// counts it as its running operation, so that nothing else reaches the gateway meanwhile.
+void LoopCheckWindowTest::signsInFirstAndHoldsTheSessionWhileItChecks() {
+    test::SimulatorRun run(miswiredGateway());
+    CheckSession check(run);
+    LoopCheckWindow& window = *check.window;
+    int signIns = 0;
+    bool agree = false;
+    window.setSignIn([&](QWidget*) {
+        ++signIns;
+        return agree;
+    });
+    window.present();
+    QTest::mouseClick(window.checkAllButton(), Qt::LeftButton);
+    QCOMPARE(signIns, 1);
+    QVERIFY(!window.busy()); // no gateway chosen: nothing starts
+    QVERIFY(!check.session().activity.running());
+
+    agree = true;
+    QSignalSpy activity(&window, &LoopCheckWindow::activityChanged);
+    QSignalSpy checked(&window, &LoopCheckWindow::checked);
+    QTest::mouseClick(window.checkAllButton(), Qt::LeftButton);
+    QCOMPARE(signIns, 2);
+    QVERIFY(window.busy());
+    QVERIFY(check.session().activity.operation() == GatewayOperation::LoopCheck);
+    QCOMPARE(activity.count(), 1);
+    QVERIFY(checked.wait(waitMs));
+    QVERIFY(!check.session().activity.running());
+    QCOMPARE(activity.count(), 2);
+    QCOMPARE(window.results().size(), std::size_t{9});
+    shoot(&window, "31-loop-check-session.png");
+
+    // Another operation running: the window waits its turn.
+    check.session().activity.operationStarted(GatewayOperation::Verify);
+    QTest::mouseClick(window.checkAllButton(), Qt::LeftButton);
+    QVERIFY(!window.busy());
+    QVERIFY(window.statusLabel()->text().contains(QStringLiteral("Another gateway operation")));
+    check.session().activity.operationEnded();
+}
+
+// File / "Commissioning Report…" reads the gateway as korvanctl's report does, on a worker:
+// whether it holds the project, and each channel's Diagnose counters; with the Link Trace's
+// summary when one was recorded.
+void LoopCheckWindowTest::theReportReadsTheGatewayOffTheUserInterfaceThread() {
+    test::SimulatorRun run(miswiredGateway());
+    CheckSession check(run);
+    LoopCheckWindow& window = *check.window;
+    window.present();
+    QVERIFY(checkUntilPolled(window));
+    test::TempDir dir;
+    const QString html = QString::fromStdString(dir.file("report.html"));
+    gui::CommissioningReportRun report(check.session(), &window);
+    QSignalSpy finished(&report, &gui::CommissioningReportRun::finished);
+    QVERIFY(report.start(html, window.results(), TraceSummary{42, 3}));
+    // The reads run on the worker behind a modal progress dialog, as the session's operation.
+    QVERIFY(report.running());
+    QVERIFY(check.session().activity.running());
+    QVERIFY(report.progressDialog() != nullptr);
+    QVERIFY(report.progressDialog()->isModal() || report.progressDialog()->windowModality() != Qt::NonModal);
+    QVERIFY(finished.wait(waitMs));
+    QCOMPARE(finished.at(0).at(1).toString(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!check.session().activity.running(), waitMs);
+
+    QFile page(html);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    QVERIFY(text.contains(QStringLiteral("<tr><th>Holds the project</th><td>yes: its configuration equals the project</td></tr>")));
+    // Each channel's counters: Channel1's device answered its polls, so its requests are
+    // counted, and no channel says it was not read.
+    QVERIFY(!text.contains(QStringLiteral("not read")));
+    const qsizetype channel1 = text.indexOf(QStringLiteral("<td>Channel1</td>"), text.indexOf(QStringLiteral("Diagnosis")));
+    QVERIFY(channel1 > 0);
+    QVERIFY(text.contains(QStringLiteral("<tr><th>Exchanges</th><td>42</td></tr>")));
+    QVERIFY(text.contains(QStringLiteral("<tr><th>Failed checks</th><td>3</td></tr>")));
+    QCOMPARE(text.count(QStringLiteral("<td class=\"differs\">differs</td>")), 1);
 }
 
 QTEST_MAIN(LoopCheckWindowTest)

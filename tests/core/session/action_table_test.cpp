@@ -47,11 +47,13 @@ TEST(ActionTable, OffersWhatTheModeWindowsAndOperationAllow) {
         {"config, running", config, tcp, {}, true, on({})},
         {"debug, idle, tcp", debug, tcp, {}, false,
          on({&A::selectMode, &A::verify, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
-             &A::modbusView, &A::ethernetConfig, &A::undo, &A::redo})},
+             &A::modbusView, &A::loopCheck, &A::ethernetConfig, &A::undo, &A::redo})},
         {"debug, idle, rtu", debug, rtu, {}, false,
          on({&A::selectMode, &A::verify, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
-             &A::serialDebug, &A::modbusView, &A::serialSetting, &A::undo, &A::redo})},
+             &A::serialDebug, &A::modbusView, &A::loopCheck, &A::serialSetting, &A::undo, &A::redo})},
         {"debug, running", debug, tcp, {}, true, on({&A::modbusView})},
+        // A running loop check holds the configuration link like any other operation.
+        {"debug, loop check running", debug, rtu, {}, true, on({&A::modbusView})},
         {"debug, diagnose open", debug, rtu, windows({LiveWindow::Diagnose}), false,
          on({&A::selectMode, &A::gatewayBackups, &A::diagnose, &A::modbusView, &A::serialSetting, &A::undo,
              &A::redo})},
@@ -63,7 +65,7 @@ TEST(ActionTable, OffersWhatTheModeWindowsAndOperationAllow) {
              &A::redo})},
         {"debug, modbus view open", debug, tcp, windows({LiveWindow::ModbusView}), false,
          on({&A::selectMode, &A::verify, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
-             &A::modbusView, &A::ethernetConfig, &A::undo, &A::redo})},
+             &A::modbusView, &A::loopCheck, &A::ethernetConfig, &A::undo, &A::redo})},
         // Back in Config mode with the memory display still open: nothing writes the gateway
         // under it (Restore included).
         {"config, memory display open", config, tcp, windows({LiveWindow::MemoryDisplay}), false,
@@ -153,6 +155,11 @@ TEST(ActionTable, EveryEndGivesBackWhatTheModeOffers) {
         {"stopped upload", config,
          [](SessionActivity& a) {
              a.operationStarted(GatewayOperation::Upload);
+             a.operationEnded();
+         }},
+        {"loop check", debug,
+         [](SessionActivity& a) {
+             a.operationStarted(GatewayOperation::LoopCheck);
              a.operationEnded();
          }},
     };
