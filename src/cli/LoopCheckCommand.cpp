@@ -9,6 +9,7 @@
 #include "WatchedLink.h"
 #include "app/AppState.h"
 #include "app/LoopCheck.h"
+#include "export/RegisterMapFile.h"
 #include "hart/CodeTableLibraries.h"
 #include "mapping/RegisterMapTable.h"
 #include "model/CProductTarn.h"
