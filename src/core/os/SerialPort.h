@@ -42,8 +42,9 @@ private:
     void report(TraceStep step, TraceResult result, int timeoutMs, std::span<const std::uint8_t> bytes) const;
 
     int fd_ = -1;
-    // Set when the port was opened with a recorder attached; 0 records nothing.
-    std::uint64_t traced_ = 0;
+    // The number the port's exchange records carry as their connection, given when it was
+    // opened with a recorder attached; 0 records nothing.
+    std::uint64_t connectionId_ = 0;
     std::string device_;
 };
 

@@ -58,7 +58,7 @@ void TcpConnection::report(TraceStep step, TraceResult result, int timeoutMs,
                           TraceLink::Tcp,
                           step,
                           result,
-                          traced_,
+                          connectionId_,
                           local_,
                           remote_,
                           {},
@@ -92,7 +92,7 @@ NetStatus TcpConnection::connect(const std::string& host, std::uint16_t port, in
         return NetStatus::ConnectFailed;
     const NetStatus status = connectTo(address, limitMs);
     if (attachedRecorder() != nullptr) {
-        traced_ = nextTraceConnection();
+        connectionId_ = nextTraceConnection();
         remote_ = endpointOf(address);
         sockaddr_in local{};
         socklen_t length = sizeof local;
@@ -100,7 +100,7 @@ NetStatus TcpConnection::connect(const std::string& host, std::uint16_t port, in
             local_ = endpointOf(local);
         report(TraceStep::Open, status == NetStatus::Ok ? TraceResult::Ok : TraceResult::Failed, limitMs, {});
         if (status != NetStatus::Ok)
-            traced_ = 0;
+            connectionId_ = 0;
     }
     return status;
 }
@@ -136,7 +136,7 @@ NetStatus TcpConnection::sendAll(std::span<const std::uint8_t> bytes) {
         sent = ::send(fd_, bytes.data(), bytes.size(), MSG_DONTROUTE | MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
     const bool whole = sent == static_cast<ssize_t>(bytes.size());
-    if (traced_ != 0)
+    if (connectionId_ != 0)
         report(TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, sendTimeoutMs_,
                bytes.first(sent > 0 ? static_cast<std::size_t>(sent) : 0));
     return whole ? NetStatus::Ok : NetStatus::SendFailed;
@@ -165,7 +165,7 @@ std::vector<std::uint8_t> TcpConnection::receive(std::size_t minimum, std::size_
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
-    if (traced_ != 0)
+    if (connectionId_ != 0)
         report(TraceStep::Receive,
                filled == 0        ? TraceResult::TimedOut
                : filled < minimum ? TraceResult::Short
@@ -177,10 +177,10 @@ std::vector<std::uint8_t> TcpConnection::receive(std::size_t minimum, std::size_
 void TcpConnection::close() {
     if (fd_ >= 0)
         ::close(fd_);
-    if (fd_ >= 0 && traced_ != 0)
+    if (fd_ >= 0 && connectionId_ != 0)
         report(TraceStep::Close, TraceResult::Ok, 0, {});
     fd_ = -1;
-    traced_ = 0;
+    connectionId_ = 0;
 }
 
 } // namespace korvan::os

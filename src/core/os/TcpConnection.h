@@ -43,8 +43,9 @@ private:
     int fd_ = -1;
     int receiveTimeoutMs_ = 1000;
     int sendTimeoutMs_ = 0;
-    // Set when the connection was made with a recorder attached; 0 records nothing.
-    std::uint64_t traced_ = 0;
+    // The number the connection's exchange records carry as their connection, given when it was
+    // made with a recorder attached; 0 records nothing.
+    std::uint64_t connectionId_ = 0;
     TraceEndpoint local_;
     TraceEndpoint remote_;
 };

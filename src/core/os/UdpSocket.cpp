@@ -62,11 +62,11 @@ bool UdpSocket::open(int receiveTimeoutMs, bool broadcast, const std::string& lo
     }
     receiveTimeoutMs_ = receiveTimeoutMs;
     if (attachedRecorder() != nullptr) {
-        traced_ = nextTraceConnection();
+        connectionId_ = nextTraceConnection();
         socklen_t length = sizeof local;
         if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) == 0)
             local_ = endpointOf(local);
-        report(traced_, TraceStep::Open, TraceResult::Ok, local_, {}, receiveTimeoutMs, {});
+        report(connectionId_, TraceStep::Open, TraceResult::Ok, local_, {}, receiveTimeoutMs, {});
     }
     return true;
 }
@@ -78,8 +78,8 @@ bool UdpSocket::sendTo(const std::string& host, std::uint16_t port, std::span<co
     const ssize_t sent = ::sendto(fd_, bytes.data(), bytes.size(), 0,
                                   reinterpret_cast<const sockaddr*>(&target), sizeof target);
     const bool whole = sent == static_cast<ssize_t>(bytes.size());
-    if (traced_ != 0)
-        report(traced_, TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, local_,
+    if (connectionId_ != 0)
+        report(connectionId_, TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, local_,
                endpointOf(target), 0, bytes);
     return whole;
 }
@@ -106,14 +106,15 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::receiveOn(std::size_t maximu
     while (got < 0 && errno == EINTR);
     if (got < 0) {
         // A poll that finds nothing is not a step of the exchange; a wait that ends empty is.
-        if (traced_ != 0 && (flags & MSG_DONTWAIT) == 0)
-            report(traced_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_, {});
+        if (connectionId_ != 0 && (flags & MSG_DONTWAIT) == 0)
+            report(connectionId_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_,
+                   {});
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(got));
-    if (traced_ != 0)
-        report(traced_, TraceStep::Receive, TraceResult::Ok, local_, endpointOf(from), receiveTimeoutMs_,
-               bytes);
+    if (connectionId_ != 0)
+        report(connectionId_, TraceStep::Receive, TraceResult::Ok, local_, endpointOf(from),
+               receiveTimeoutMs_, bytes);
     if (sender != nullptr) {
         char text[INET_ADDRSTRLEN] = {};
         const bool known = fromLength >= sizeof from && from.sin_family == AF_INET &&
@@ -124,12 +125,12 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::receiveOn(std::size_t maximu
 }
 
 void UdpSocket::close() {
-    if (fd_ >= 0 && traced_ != 0)
-        report(traced_, TraceStep::Close, TraceResult::Ok, local_, {}, 0, {});
+    if (fd_ >= 0 && connectionId_ != 0)
+        report(connectionId_, TraceStep::Close, TraceResult::Ok, local_, {}, 0, {});
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    traced_ = 0;
+    connectionId_ = 0;
 }
 
 } // namespace korvan::os

@@ -38,8 +38,9 @@ private:
 
     int fd_ = -1;
     int receiveTimeoutMs_ = 0;
-    // Set when the socket was opened with a recorder attached; 0 records nothing.
-    std::uint64_t traced_ = 0;
+    // The number the socket's exchange records carry as their connection, given when it was
+    // opened with a recorder attached; 0 records nothing.
+    std::uint64_t connectionId_ = 0;
     TraceEndpoint local_;
 };
 

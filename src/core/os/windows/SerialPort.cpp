@@ -87,7 +87,7 @@ void SerialPort::report(TraceStep step, TraceResult result, int timeoutMs,
                           TraceLink::Serial,
                           step,
                           result,
-                          traced_,
+                          connectionId_,
                           {},
                           {},
                           device_,
@@ -96,7 +96,7 @@ void SerialPort::report(TraceStep step, TraceResult result, int timeoutMs,
 }
 
 void SerialPort::reportSilence(int timeoutMs) const {
-    if (traced_ != 0)
+    if (connectionId_ != 0)
         report(TraceStep::Receive, TraceResult::TimedOut, timeoutMs, {});
 }
 
@@ -118,7 +118,7 @@ bool SerialPort::open(const std::string& device) {
     }
     purge();
     if (attachedRecorder() != nullptr) {
-        traced_ = nextTraceConnection();
+        connectionId_ = nextTraceConnection();
         device_ = device;
         report(TraceStep::Open, TraceResult::Ok, 0, {});
     }
@@ -128,18 +128,18 @@ bool SerialPort::open(const std::string& device) {
 void SerialPort::close() {
     if (fd_ >= 0) {
         CloseHandle(handleOf(fd_));
-        if (traced_ != 0)
+        if (connectionId_ != 0)
             report(TraceStep::Close, TraceResult::Ok, 0, {});
     }
     fd_ = -1;
-    traced_ = 0;
+    connectionId_ = 0;
 }
 
 bool SerialPort::write(std::span<const std::uint8_t> bytes, int timeoutMs) {
     if (fd_ < 0)
         return false;
     const bool whole = writeAll(bytes, timeoutMs);
-    if (traced_ != 0)
+    if (connectionId_ != 0)
         report(TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, timeoutMs, bytes);
     return whole;
 }
@@ -180,7 +180,7 @@ std::vector<std::uint8_t> SerialPort::read(std::size_t n, int intervalMs, int to
         filled += got;
     }
     bytes.resize(filled);
-    if (traced_ != 0)
+    if (connectionId_ != 0)
         report(TraceStep::Receive,
                filled == 0  ? TraceResult::TimedOut
                : filled < n ? TraceResult::Short

@@ -74,7 +74,7 @@ void TcpConnection::report(TraceStep step, TraceResult result, int timeoutMs,
                           TraceLink::Tcp,
                           step,
                           result,
-                          traced_,
+                          connectionId_,
                           local_,
                           remote_,
                           {},
@@ -112,7 +112,7 @@ NetStatus TcpConnection::connect(const std::string& host, std::uint16_t port, in
         return NetStatus::ConnectFailed;
     const NetStatus status = connectTo(address, limitMs);
     if (attachedRecorder() != nullptr) {
-        traced_ = nextTraceConnection();
+        connectionId_ = nextTraceConnection();
         remote_ = endpointOf(address);
         sockaddr_in local{};
         int length = sizeof local;
@@ -120,7 +120,7 @@ NetStatus TcpConnection::connect(const std::string& host, std::uint16_t port, in
             local_ = endpointOf(local);
         report(TraceStep::Open, status == NetStatus::Ok ? TraceResult::Ok : TraceResult::Failed, limitMs, {});
         if (status != NetStatus::Ok)
-            traced_ = 0;
+            connectionId_ = 0;
     }
     return status;
 }
@@ -155,7 +155,7 @@ NetStatus TcpConnection::sendAll(std::span<const std::uint8_t> bytes) {
     const int sent = ::send(socketOf(fd_), reinterpret_cast<const char*>(bytes.data()),
                             static_cast<int>(bytes.size()), MSG_DONTROUTE);
     const bool whole = sent == static_cast<int>(bytes.size());
-    if (traced_ != 0)
+    if (connectionId_ != 0)
         report(TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, sendTimeoutMs_,
                bytes.first(sent > 0 ? static_cast<std::size_t>(sent) : 0));
     return whole ? NetStatus::Ok : NetStatus::SendFailed;
@@ -180,7 +180,7 @@ std::vector<std::uint8_t> TcpConnection::receive(std::size_t minimum, std::size_
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
-    if (traced_ != 0)
+    if (connectionId_ != 0)
         report(TraceStep::Receive,
                filled == 0        ? TraceResult::TimedOut
                : filled < minimum ? TraceResult::Short
@@ -192,10 +192,10 @@ std::vector<std::uint8_t> TcpConnection::receive(std::size_t minimum, std::size_
 void TcpConnection::close() {
     if (fd_ >= 0)
         ::closesocket(socketOf(fd_));
-    if (fd_ >= 0 && traced_ != 0)
+    if (fd_ >= 0 && connectionId_ != 0)
         report(TraceStep::Close, TraceResult::Ok, 0, {});
     fd_ = -1;
-    traced_ = 0;
+    connectionId_ = 0;
 }
 
 } // namespace korvan::os

@@ -89,11 +89,11 @@ bool UdpSocket::open(int receiveTimeoutMs, bool broadcast, const std::string& lo
     }
     receiveTimeoutMs_ = receiveTimeoutMs;
     if (attachedRecorder() != nullptr) {
-        traced_ = nextTraceConnection();
+        connectionId_ = nextTraceConnection();
         int length = sizeof local;
         if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0)
             local_ = endpointOf(local);
-        report(traced_, TraceStep::Open, TraceResult::Ok, local_, {}, receiveTimeoutMs, {});
+        report(connectionId_, TraceStep::Open, TraceResult::Ok, local_, {}, receiveTimeoutMs, {});
     }
     return true;
 }
@@ -106,8 +106,8 @@ bool UdpSocket::sendTo(const std::string& host, std::uint16_t port, std::span<co
         ::sendto(socketOf(fd_), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
                  0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
     const bool whole = sent == static_cast<int>(bytes.size());
-    if (traced_ != 0)
-        report(traced_, TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, local_,
+    if (connectionId_ != 0)
+        report(connectionId_, TraceStep::Send, whole ? TraceResult::Ok : TraceResult::Failed, local_,
                endpointOf(target), 0, bytes);
     return whole;
 }
@@ -129,8 +129,9 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::receiveOn(std::size_t maximu
         return std::nullopt;
     const SOCKET socket = socketOf(fd_);
     if (!hasWaiting(socket, flags == noWait ? 0 : (receiveTimeoutMs_ > 0 ? receiveTimeoutMs_ : -1))) {
-        if (traced_ != 0 && flags != noWait)
-            report(traced_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_, {});
+        if (connectionId_ != 0 && flags != noWait)
+            report(connectionId_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_,
+                   {});
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(maximum);
@@ -139,14 +140,15 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::receiveOn(std::size_t maximu
     const int got = ::recvfrom(socket, reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
                                0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (got < 0) {
-        if (traced_ != 0 && flags != noWait)
-            report(traced_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_, {});
+        if (connectionId_ != 0 && flags != noWait)
+            report(connectionId_, TraceStep::Receive, TraceResult::TimedOut, local_, {}, receiveTimeoutMs_,
+                   {});
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(got));
-    if (traced_ != 0)
-        report(traced_, TraceStep::Receive, TraceResult::Ok, local_, endpointOf(from), receiveTimeoutMs_,
-               bytes);
+    if (connectionId_ != 0)
+        report(connectionId_, TraceStep::Receive, TraceResult::Ok, local_, endpointOf(from),
+               receiveTimeoutMs_, bytes);
     if (sender != nullptr) {
         char text[INET_ADDRSTRLEN] = {};
         const bool known = fromLength >= static_cast<int>(sizeof from) && from.sin_family == AF_INET &&
@@ -157,12 +159,12 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::receiveOn(std::size_t maximu
 }
 
 void UdpSocket::close() {
-    if (fd_ >= 0 && traced_ != 0)
-        report(traced_, TraceStep::Close, TraceResult::Ok, local_, {}, 0, {});
+    if (fd_ >= 0 && connectionId_ != 0)
+        report(connectionId_, TraceStep::Close, TraceResult::Ok, local_, {}, 0, {});
     if (fd_ >= 0)
         ::closesocket(socketOf(fd_));
     fd_ = -1;
-    traced_ = 0;
+    connectionId_ = 0;
 }
 
 } // namespace korvan::os
