@@ -5,6 +5,7 @@
 // when its size follows a number in the file rather than the gateway's memories, when a
 // kind of warning is not capped, when a budget's times are not finite or its texts overflow,
 // and when the JSON does not read back.
+#include "export/RegisterMapFile.h"
 #include "export/WorkbookContent.h"
 #include "mapping/GatewayCapacity.h"
 #include "mapping/PollBudget.h"

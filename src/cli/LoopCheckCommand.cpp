@@ -6,6 +6,7 @@
 #include "LoopCheckSetup.h"
 #include "StderrPrompt.h"
 #include "app/LoopCheck.h"
+#include "export/RegisterMapFile.h"
 #include "mapping/RegisterMapTable.h"
 
 #include <charconv>

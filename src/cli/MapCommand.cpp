@@ -4,6 +4,7 @@
 #include "ExitCode.h"
 #include "ProjectLoading.h"
 #include "app/AppState.h"
+#include "export/RegisterMapFile.h"
 #include "mapping/RegisterMap.h"
 #include "mapping/RegisterMapTable.h"
 #include "model/CProductTarn.h"

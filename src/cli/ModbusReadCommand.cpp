@@ -7,6 +7,7 @@
 #include "StopOnSignals.h"
 #include "app/AppState.h"
 #include "app/GatewayOptions.h"
+#include "export/RegisterMapFile.h"
 #include "hart/CodeTableLibraries.h"
 #include "mapping/RegisterMap.h"
 #include "mapping/RegisterMapTable.h"

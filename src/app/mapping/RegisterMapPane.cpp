@@ -1,6 +1,7 @@
 #include "mapping/RegisterMapPane.h"
 
 #include "base/Prompt.h"
+#include "export/RegisterMapFile.h"
 #include "mapping/PollBudget.h"
 #include "mapping/RegisterMap.h"
 #include "mapping/RegisterMapModel.h"

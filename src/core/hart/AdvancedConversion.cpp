@@ -4,10 +4,10 @@
 #include "base/Prompt.h"
 #include "hart/AdvancedSelectionTable.h"
 #include "hart/HartCommandCatalogue.h"
-#include "link/DownloadRanges.h"
 #include "model/COrlaCommand.h"
 #include "model/COrlaItem.h"
 #include "model/CommandItems.h"
+#include "model/SegmentRecord.h"
 
 namespace korvan {
 namespace {

@@ -5,7 +5,6 @@
 #include "base/HexByteText.h"
 #include "base/PackedAscii.h"
 #include "base/Prompt.h"
-#include "link/TunnelFrame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -161,16 +160,6 @@ std::optional<CommandIoFrame> buildWriteFrame(int command, std::uint8_t channel,
     if (command != 19)
         write.expectedAnswer.push_back(WriteLetter);
     return write;
-}
-
-std::vector<std::uint8_t> readRequestFrame(std::uint8_t channel, std::uint8_t node) {
-    std::vector<std::uint8_t> frame{0x07, 0x02, channel, node};
-    frame.push_back(linkChecksum(frame));
-    return frame;
-}
-
-std::vector<std::uint8_t> readRequestTunnelFrame(std::uint8_t channel, std::uint8_t node) {
-    return tunnelFrame(0x0000, 0x11, readRequestFrame(channel, node));
 }
 
 } // namespace korvan

@@ -47,9 +47,4 @@ struct CommandIoFrame {
                                                             std::span<const std::string> cells,
                                                             Prompt& prompt);
 
-// The read request of the latest response on a serial line: 07 02, channel, node, checksum.
-[[nodiscard]] std::vector<std::uint8_t> readRequestFrame(std::uint8_t channel, std::uint8_t node);
-// The same request in the tunnel frame sent to port 502 on Ethernet (19 bytes).
-[[nodiscard]] std::vector<std::uint8_t> readRequestTunnelFrame(std::uint8_t channel, std::uint8_t node);
-
 } // namespace korvan

@@ -8,6 +8,7 @@
 #include "model/CProductTarn.h"
 #include "model/CProfilebus.h"
 #include "model/CommandItems.h"
+#include "model/SegmentRecord.h"
 
 #include <cstdint>
 

@@ -7,10 +7,6 @@ namespace korvan {
 
 class CProductTarn;
 
-// The last response byte a segment record can start at: its offset shares one byte with the
-// record mark (bit 7) and the swap flag (bit 6).
-inline constexpr int LastSegmentOffset = 0x3F;
-
 // Every number a download puts in a frame comes from the project's items, which a file can
 // fill with any int. A value that its frame field cannot carry is refused before anything
 // is sent rather than cut to the field's bytes: the gateway would otherwise run a

@@ -2,11 +2,11 @@
 
 #include "base/Decimal.h"
 #include "hart/HartFieldInfo.h"
-#include "link/DownloadRanges.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
 #include "model/COrlaItem.h"
 #include "model/CommandItems.h"
+#include "model/SegmentRecord.h"
 
 #include <charconv>
 #include <cmath>

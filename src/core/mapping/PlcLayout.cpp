@@ -2,7 +2,6 @@
 
 #include "base/Decimal.h"
 #include "hart/HartCommandCatalogue.h"
-#include "link/DownloadRanges.h"
 #include "mapping/AutoMapping.h"
 #include "mapping/CatalogueLengths.h"
 #include "mapping/MappingCollector.h"
@@ -12,6 +11,7 @@
 #include "model/COrlaNode.h"
 #include "model/CProductTarn.h"
 #include "model/CommandItems.h"
+#include "model/SegmentRecord.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,6 @@
 
 #include "base/Decimal.h"
 #include "hart/HartCommandCatalogue.h"
-#include "link/DownloadRanges.h"
 #include "mapping/CatalogueLengths.h"
 #include "mapping/GatewayCapacity.h"
 #include "mapping/MappingCollector.h"

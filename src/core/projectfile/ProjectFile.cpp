@@ -6,7 +6,7 @@
 #include "model/CProfilebus.h"
 #include "os/Clock.h"
 #include "os/FileSystem.h"
-#include "projectfile/ProjectDocument.h"
+#include "projectfile/ProjectXmlDocument.h"
 #include "projectfile/ProjectFileReader.h"
 #include "projectfile/ProjectFileWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/Decimal.h"
 #include "model/CProfilebus.h"
-#include "projectfile/ProjectDocument.h"
+#include "projectfile/ProjectXmlDocument.h"
 
 #include <string_view>
 #include <tinyxml2.h>

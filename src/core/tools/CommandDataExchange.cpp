@@ -1,9 +1,9 @@
 #include "tools/CommandDataExchange.h"
 
 #include "base/Prompt.h"
-#include "hart/CommandIoEditing.h"
 #include "hart/HartReply.h"
 #include "link/GatewayLink.h"
+#include "link/LatestResponseRequest.h"
 #include "link/LinkMessages.h"
 #include "link/TunnelFrame.h"
 

@@ -12,13 +12,14 @@ using namespace korvan::gui;
 
 namespace {
 
-// Fourteen bare actions, in the order of ControlledActions.
+// The fifteen actions the controller decides without the session's action table, bare, in
+// the order of ControlledActions.
 struct BareActions {
     BareActions() {
         QAction** places[] = {&set.addNode,    &set.deleteNode,    &set.copyNode,      &set.pasteNode,
                               &set.addCommand, &set.deleteCommand, &set.serialSetting, &set.ethernetConfig,
                               &set.upload,     &set.download,      &set.selectMode,    &set.showMemory,
-                              &set.diagnose,   &set.serialDebug};
+                              &set.diagnose,   &set.serialDebug,   &set.modbusView};
         for (std::size_t i = 0; i < owned.size(); ++i) {
             owned[i] = std::make_unique<QAction>();
             *places[i] = owned[i].get();
@@ -31,7 +32,7 @@ struct BareActions {
             bits += action->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return bits;
     }
-    std::array<std::unique_ptr<QAction>, 14> owned;
+    std::array<std::unique_ptr<QAction>, 15> owned;
     ControlledActions set;
 };
 
@@ -46,56 +47,58 @@ class ActionControllerTest : public QObject {
 private Q_SLOTS:
     void appliesTheFlagsToEveryAction_data() {
         QTest::addColumn<int>("model");
+        QTest::addColumn<bool>("debugMode");
         // canSelectMode, canDownload, canUpload, canShowMemory, canDiagnose, canSerialDebug
         QTest::addColumn<QString>("flags");
         // the six tree commands: Add Node, Delete Node, Copy Node, Paste Node, Add Command, Delete Command
         QTest::addColumn<QString>("tree");
         // the tree commands, Serial setting, Ethernet Config, Upload, Download, Select Mode,
-        // Show Memory Data, Diagnose, Serial Debugging Assistant
+        // Show Memory Data, Diagnose, Serial Debugging Assistant, Modbus View
         QTest::addColumn<QString>("enabled");
-        QTest::newRow("RTU, before the first project") << 1 << "000000"
+        QTest::newRow("RTU, before the first project") << 1 << false << "000000"
                                                        << "000000"
                                                        << "000000"
                                                           "10"
-                                                          "000000";
-        QTest::newRow("RTU, Config") << 1 << "111000"
+                                                          "0000000";
+        QTest::newRow("RTU, Config") << 1 << false << "111000"
                                      << "000000"
                                      << "000000"
                                         "10"
-                                        "111000";
-        QTest::newRow("RTU, Debug") << 1 << "100111"
+                                        "1110000";
+        QTest::newRow("RTU, Debug") << 1 << true << "100111"
                                     << "000000"
                                     << "000000"
                                        "10"
-                                       "001111";
-        QTest::newRow("3H-TCP, Debug: no serial debugging") << 2 << "100111"
+                                       "0011111";
+        QTest::newRow("3H-TCP, Debug: no serial debugging") << 2 << true << "100111"
                                                             << "000000"
                                                             << "000000"
                                                                "01"
-                                                               "001110";
-        QTest::newRow("1H-TCP, a node selected") << 3 << "111000"
+                                                               "0011101";
+        QTest::newRow("1H-TCP, a node selected") << 3 << false << "111000"
                                                  << "011110"
                                                  << "011110"
                                                     "01"
-                                                    "111000";
-        QTest::newRow("a channel selected") << 3 << "111000"
+                                                    "1110000";
+        QTest::newRow("a channel selected") << 3 << false << "111000"
                                             << "100100"
                                             << "100100"
                                                "01"
-                                               "111000";
-        QTest::newRow("a command selected") << 2 << "111000"
+                                               "1110000";
+        QTest::newRow("a command selected") << 2 << false << "111000"
                                             << "000001"
                                             << "000001"
                                                "01"
-                                               "111000";
-        QTest::newRow("upload over Ethernet started") << 2 << "011000"
+                                               "1110000";
+        QTest::newRow("upload over Ethernet started") << 2 << false << "011000"
                                                       << "000000"
                                                       << "000000"
                                                          "01"
-                                                         "110000";
+                                                         "1100000";
     }
     void appliesTheFlagsToEveryAction() {
         QFETCH(int, model);
+        QFETCH(bool, debugMode);
         QFETCH(QString, flags);
         QFETCH(QString, tree);
         QFETCH(QString, enabled);
@@ -104,6 +107,7 @@ private Q_SLOTS:
         TreeEnableFlags treeFlags;
         ActionController controller(actions.set, state, treeFlags);
         state.model = static_cast<GatewayModel>(model);
+        state.mode = debugMode ? WorkMode::Debug : WorkMode::Config;
         state.canSelectMode = bit(flags, 0);
         state.canDownload = bit(flags, 1);
         state.canUpload = bit(flags, 2);

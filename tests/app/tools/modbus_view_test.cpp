@@ -223,6 +223,7 @@ void ModbusViewTest::writesASendValueAfterTheQuestion() {
         QSignalSpy written(view.window.get(), &CDlgModbusView::writeEnded);
         view.window->writeEdit()->setText(QString::fromUtf8(c.typed));
         QTest::mouseClick(view.window->writeButton(), Qt::LeftButton);
+        QSignalSpy scans(view.window.get(), &CDlgModbusView::scanShown);
         if (*c.shown != '\0') {
             QCOMPARE(view.prompt().shown.size(), std::size_t{1});
             QVERIFY2(view.prompt().shown.front().find(c.shown) != std::string::npos,
@@ -237,7 +238,10 @@ void ModbusViewTest::writesASendValueAfterTheQuestion() {
             QTRY_COMPARE_WITH_TIMEOUT(view.cell(row, ModbusValueModel::Value), QStringLiteral("40 20 00 00"),
                                       waitMs);
         } else {
-            QTest::qWait(300); // three scans: nothing may have changed
+            // Three scans after the answer: a write would have been made before them, and
+            // nothing may have changed.
+            QTRY_VERIFY_WITH_TIMEOUT(scans.size() >= 3, waitMs);
+            QVERIFY(written.isEmpty());
             QCOMPARE(view.cell(row, ModbusValueModel::Value), QStringLiteral("00 00 00 00"));
         }
     }

@@ -28,15 +28,5 @@ TEST(CheckNumber, ReportsEmptyIllegalAndOutOfRangeInThatOrder) {
         EXPECT_EQ(checkNumber(text, 1, 15), expected) << '"' << text << '"';
 }
 
-TEST(ResultMessage, GivesTheSharedTextsAndUnknownErrorOutsideTheTable) {
-    EXPECT_EQ(resultMessage(ResultCode::Success), "Operation Success");
-    EXPECT_EQ(resultMessage(ResultCode::ResponseTimeout), "Resonse timeout");
-    EXPECT_EQ(resultMessage(ResultCode::NodeAddressRepeat), "Node address  repeat");
-    EXPECT_EQ(resultMessage(ResultCode::TcpFailure), "Unknown Error!");
-    EXPECT_EQ(resultMessage(ResultCode::IpFormatError), "IP format error");
-    EXPECT_EQ(resultMessage(15), "Unknown Error!");
-    EXPECT_EQ(resultMessage(-1), "Unknown Error!");
-}
-
 } // namespace
 } // namespace korvan

@@ -246,12 +246,6 @@ TEST(CommandIoEditing, WriteFramesFromTheCells) {
     EXPECT_FALSE(buildWriteFrame(1, 0, 2, std::vector<std::string>{}, prompt));
 }
 
-TEST(CommandIoEditing, ReadRequests) {
-    EXPECT_EQ(hexByteText(readRequestFrame(2, 5)), "07 02 02 05 10");
-    EXPECT_EQ(hexByteText(readRequestTunnelFrame(0, 0xFF)),
-              "00 00 00 00 00 0D 01 03 FE 6F 00 11 0D 0D 07 02 00 FF 08");
-}
-
 // The window's state: a read command refreshes from the received reply, a write command
 // lists its form, the typed values are committed and sent as one frame.
 TEST(CommandIoData, RefreshEditAndWrite) {

@@ -2,9 +2,9 @@
 // vela-sim: the window opens non-modal and talks to the gateway, the other tools are held
 // back while it is open and offered again once it has closed.
 #include "../gateway/SearchDriving.h"
-#include "../shell/ModalDriver.h"
-#include "../shell/WindowFixture.h"
-#include "MemoryToolsFixture.h"
+#include "../tools/MemoryToolsFixture.h"
+#include "ModalDriver.h"
+#include "WindowFixture.h"
 #include "app/EnableFlags.h"
 #include "gateway/CDlgSetSrialPort.h"
 #include "tools/CDlgMemoryDisplay.h"

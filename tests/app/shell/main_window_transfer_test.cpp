@@ -1,9 +1,9 @@
 // Tool / Download, Upload and Serial setting of the main window against vela-sim: the dialog
 // opens, runs its transfer on the worker, and the window's flags, tree and caption follow.
-#include "../shell/ModalDriver.h"
-#include "../shell/WindowFixture.h"
-#include "SearchDriving.h"
-#include "TransferFixture.h"
+#include "../gateway/SearchDriving.h"
+#include "../gateway/TransferFixture.h"
+#include "ModalDriver.h"
+#include "WindowFixture.h"
 #include "app/ProjectDocument.h"
 #include "gateway/CDlgSetSrialPort.h"
 #include "model/COrlaItem.h"
@@ -240,4 +240,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(MainWindowTransferTest)
-#include "main_window_test.moc"
+#include "main_window_transfer_test.moc"

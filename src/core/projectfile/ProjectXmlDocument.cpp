@@ -1,4 +1,4 @@
-#include "projectfile/ProjectDocument.h"
+#include "projectfile/ProjectXmlDocument.h"
 
 #include "os/FileSystem.h"
 
