@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "link/ConfigurationFrames.h"
 #include "link/DownloadRanges.h"
+#include "link/FrameTable.h"
 #include "link/GatewayLink.h"
 #include "link/LinkFailureReport.h"
 #include "link/LinkMessages.h"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr int channelTimeoutMs = 1000;
 constexpr int commandTimeoutMs = 3000;
-constexpr std::size_t channelAnswerTcp = 15;
-constexpr std::size_t commandAnswerTcp = 15;
-constexpr std::size_t tableAnswerTcp = 14;
 constexpr std::uint8_t configurationFrameType = 0x11;
 constexpr std::uint8_t commandFrameType = 0x10;
 
@@ -135,7 +133,7 @@ ResultCode ConfigurationDownload::sendChannelFrame(const CHartbus& channel, std:
     request.frame = channelFrame(channel, index);
     request.transaction = 0x0001;
     request.frameType = configurationFrameType;
-    request.tcpAnswerLength = channelAnswerTcp;
+    request.tcpAnswerLength = tunnelAnswerLength(request.frame);
     request.serialAnswerLength = 4;
     request.receiveTimeoutMs = channelTimeoutMs;
     const LinkReply reply = link_.exchange(request);
@@ -186,7 +184,7 @@ ResultCode ConfigurationDownload::downloadCommand(const COrlaCommand& command, s
     request.frame = commandFrame(fields, !link_.isEthernet());
     request.transaction = static_cast<std::uint16_t>((state.sequence + 1) % 256);
     request.frameType = commandFrameType;
-    request.tcpAnswerLength = commandAnswerTcp;
+    request.tcpAnswerLength = tunnelAnswerLength(request.frame);
     request.serialAnswerLength = 4;
     request.receiveTimeoutMs = commandTimeoutMs;
     const LinkReply reply = link_.exchange(request);
@@ -218,7 +216,7 @@ ResultCode ConfigurationDownload::sendTablePiece(std::span<const std::uint8_t> f
     LinkRequest request;
     request.transaction = 0x0002;
     request.frameType = configurationFrameType;
-    request.tcpAnswerLength = tableAnswerTcp;
+    request.tcpAnswerLength = tunnelAnswerLength(frame);
     request.serialAnswerLength = tableAcknowledgement.size();
     request.receiveTimeoutMs = channelTimeoutMs;
     const std::vector<Bytes> frames =
