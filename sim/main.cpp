@@ -3,10 +3,13 @@
 #include "SimSockets.h"
 #include "VelaSimulator.h"
 
+#include <array>
 #include <charconv>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef KORVAN_VERSION
@@ -162,24 +165,26 @@ bool takesValue(const std::string& word) {
            word == "--late-ms";
 }
 
-// The exchange numbers at which a fault is played (every option with a value not set up before).
+// The exchange numbers at which a fault is played, by their option.
+constexpr std::array<std::pair<std::string_view, int FaultPlan::*>, 7> faultExchanges{{
+    {"--silent-from", &FaultPlan::silentFrom},
+    {"--bad-checksum-at", &FaultPlan::badChecksumAt},
+    {"--truncate-at", &FaultPlan::truncateAt},
+    {"--garbage-at", &FaultPlan::garbageAt},
+    {"--close-at", &FaultPlan::closeAt},
+    {"--split-at", &FaultPlan::splitAt},
+    {"--late-at", &FaultPlan::lateAt},
+}};
+
+// The fault options: an exchange number, or how late the late answer is.
 void applyFaultValue(const std::string& word, const std::string& value, FaultPlan& faults) {
-    if (word == "--late-ms")
+    if (word == "--late-ms") {
         faults.lateMs = static_cast<int>(numberFor(word, value, 0, 65535, "a number of milliseconds"));
-    else if (word == "--silent-from")
-        faults.silentFrom = countFor(word, value);
-    else if (word == "--bad-checksum-at")
-        faults.badChecksumAt = countFor(word, value);
-    else if (word == "--truncate-at")
-        faults.truncateAt = countFor(word, value);
-    else if (word == "--garbage-at")
-        faults.garbageAt = countFor(word, value);
-    else if (word == "--close-at")
-        faults.closeAt = countFor(word, value);
-    else if (word == "--split-at")
-        faults.splitAt = countFor(word, value);
-    else
-        faults.lateAt = countFor(word, value);
+        return;
+    }
+    for (const auto& [option, exchange] : faultExchanges)
+        if (word == option)
+            faults.*exchange = countFor(word, value);
 }
 
 void applyValue(const std::string& word, const std::string& value, Parsed& parsed) {

@@ -11,34 +11,38 @@ namespace korvan {
 
 // The kinds of private frame: the first byte of a request, which its answer repeats.
 namespace frame_kind {
-inline constexpr std::uint8_t Identification = 0x01;
-inline constexpr std::uint8_t ChannelRecordRead = 0x03;
-inline constexpr std::uint8_t CommandRecordRead = 0x04;
-inline constexpr std::uint8_t ChannelStatus = 0x05;
-inline constexpr std::uint8_t NodeStatus = 0x06;
-inline constexpr std::uint8_t CommandData = 0x07;
-inline constexpr std::uint8_t MemoryRead = 0x08;
-inline constexpr std::uint8_t TableRead = 0x09;
-inline constexpr std::uint8_t SerialBlock = 0x42;
-inline constexpr std::uint8_t ChannelFrame = 0x43; // 'C'
-inline constexpr std::uint8_t CommandFrame = 0x44; // 'D'
-inline constexpr std::uint8_t ClearErrors = 0x45;
-inline constexpr std::uint8_t CommandWrite = 0x47; // 'G'
-inline constexpr std::uint8_t MemoryWrite = 0x48;
-inline constexpr std::uint8_t TablePiece = 0x49;
-inline constexpr std::uint8_t PassThroughLeave = 0x4A;
-inline constexpr std::uint8_t PassThrough = 0x4B;
-inline constexpr std::uint8_t Configuration = 0x4F;
-inline constexpr std::uint8_t SerialBlockRead = 0x60;
-inline constexpr std::uint8_t RemoteReset = 0xEB;
+enum : std::uint8_t {
+    Identification = 0x01,
+    ChannelRecordRead = 0x03,
+    CommandRecordRead = 0x04,
+    ChannelStatus = 0x05,
+    NodeStatus = 0x06,
+    CommandData = 0x07,
+    MemoryRead = 0x08,
+    TableRead = 0x09,
+    SerialBlock = 0x42,
+    ChannelFrame = 0x43, // 'C'
+    CommandFrame = 0x44, // 'D'
+    ClearErrors = 0x45,
+    CommandWrite = 0x47, // 'G'
+    MemoryWrite = 0x48,
+    TablePiece = 0x49,
+    PassThroughLeave = 0x4A,
+    PassThrough = 0x4B,
+    Configuration = 0x4F,
+    SerialBlockRead = 0x60,
+    RemoteReset = 0xEB,
+};
 } // namespace frame_kind
 
 // The request codes of the management port and of the gateway search (byte 3 of their header).
 namespace management_code {
-inline constexpr std::uint8_t Search = 0x03;
-inline constexpr std::uint8_t NetworkRead = 0x05;
-inline constexpr std::uint8_t NetworkWrite = 0x06;
-inline constexpr std::uint8_t Identity = 0x0A;
+enum : std::uint8_t {
+    Search = 0x03,
+    NetworkRead = 0x05,
+    NetworkWrite = 0x06,
+    Identity = 0x0A,
+};
 } // namespace management_code
 
 // The 'D' frame is 17 bytes on both links, whatever its length byte says (0B for the basic
