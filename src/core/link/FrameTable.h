@@ -37,12 +37,7 @@ enum : std::uint8_t {
 
 // The request codes of the management port and of the gateway search (byte 3 of their header).
 namespace management_code {
-enum : std::uint8_t {
-    Search = 0x03,
-    NetworkRead = 0x05,
-    NetworkWrite = 0x06,
-    Identity = 0x0A,
-};
+enum : std::uint8_t { Search = 0x03, NetworkRead = 0x05, NetworkWrite = 0x06, Identity = 0x0A };
 } // namespace management_code
 
 // The 'D' frame is 17 bytes on both links, whatever its length byte says (0B for the basic
