@@ -3,6 +3,7 @@
 #include "base/Checksum.h"
 #include "hart/HartFrame.h"
 #include "link/ConfigurationFrames.h"
+#include "link/FrameTable.h"
 #include "link/TunnelFrame.h"
 #include "model/CHartbus.h"
 #include "model/CProductTarn.h"
@@ -13,6 +14,9 @@
 
 namespace korvan::sim {
 namespace {
+
+// Byte 2 of the identification answer of the Ethernet gateways.
+constexpr std::uint8_t ethernetGatewayType = 0x0A;
 
 Bytes withCode(std::span<const std::uint8_t> frame, std::uint8_t code) {
     Bytes bytes(frame.begin(), frame.end());
@@ -79,113 +83,67 @@ GatewayEngine::GatewayEngine(GatewayModel model) : model_(model) {
     }
 }
 
-std::optional<std::size_t> GatewayEngine::privateFrameSize(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty())
-        return std::nullopt;
-    // The basic 'D' frame over the serial line says 0B but is 17 bytes long like every 'D'.
-    if (bytes[0] == 0x44)
-        return 17;
-    if (bytes.size() < 2)
-        return std::nullopt;
-    return static_cast<std::size_t>(bytes[1]) + 3;
-}
-
-std::size_t GatewayEngine::tunnelAnswerLength(std::span<const std::uint8_t> frame) {
-    if (frame.empty())
-        return 0;
-    switch (frame[0]) {
-    case 0x43:
-    case 0x44:
-        return 15;
-    case 0x49:
-        return 14;
-    case 0x03:
-        return 26;
-    case 0x04:
-        return 280;
-    case 0x09:
-        return frame.size() > 5 && frame[5] == 1 ? 160 : 15 + (frame.size() > 5 ? frame[5] : 0);
-    case 0x05:
-        return 20;
-    case 0x06:
-        return 161;
-    case 0x45:
-        return 15;
-    case 0x08:
-        return 111;
-    case 0x48:
-        return 14;
-    default:
-        return 0; // the answer is sent as long as it is
-    }
-}
-
 std::optional<Bytes> GatewayEngine::answerPrivate(std::span<const std::uint8_t> frame) {
+    using namespace frame_kind;
     if (frame.size() < 3)
         return std::nullopt;
     const std::uint8_t ch = frame[2];
     advanceDevices();
     switch (frame[0]) {
-    case 0x01:
-        return closeFrame({0x01, 0x03,
-                           static_cast<std::uint8_t>(model_ == GatewayModel::Vela3hRtu ? 0x09 : 0x0A), 0x01,
+    case Identification:
+        return closeFrame({Identification, 0x03,
+                           model_ == GatewayModel::Vela3hRtu ? serialGatewayType : ethernetGatewayType, 0x01,
                            0x00});
-    case 0x4F:
-        return closeFrame({0x4F, 0x01, 0x00});
-    case 0x42:
+    case Configuration:
+        return closeFrame({Configuration, 0x01, 0x00});
+    case SerialBlock:
         serialBlock_.assign(frame.begin(), frame.end());
-        return Bytes{0x42, 0x00, 0x42};
-    case 0x60: {
-        Bytes reply = withCode(serialBlock_, 0x60);
+        return expectedAcknowledgement(frame);
+    case SerialBlockRead: {
+        Bytes reply = withCode(serialBlock_, SerialBlockRead);
         reply.push_back(0);
         return reply;
     }
-    case 0x43:
-        channel(ch).record.assign(frame.begin(), frame.end());
-        channel(ch).commands.clear();
-        channel(ch).table.clear();
-        channel(ch).changed = true;
-        channel(ch).changedAt = clockSeconds_;
-        return channelAcknowledgement(ch);
-    case 0x44:
-        channel(ch).commands.emplace_back(frame.begin(), frame.end());
-        channel(ch).changed = true;
-        channel(ch).changedAt = clockSeconds_;
-        return commandAcknowledgement(ch);
-    case 0x49:
-        writeTable(frame);
-        channel(ch).changed = true;
-        channel(ch).changedAt = clockSeconds_;
-        return Bytes(tableAcknowledgement.begin(), tableAcknowledgement.end());
-    case 0xEB:
+    case ChannelFrame:
+    case CommandFrame:
+    case TablePiece:
+        return storeDownloaded(frame);
+    case RemoteReset:
         ++resets_;
         return std::nullopt;
-    case 0x03:
+    case ChannelRecordRead:
         return channelRecord(ch);
-    case 0x04:
+    case CommandRecordRead:
         return commandRecord(ch, frame.size() > 3 ? frame[3] : 0);
-    case 0x09:
-        if (frame.size() < 7)
+    case TableRead:
+        if (!hasRequestFields(frame))
             return std::nullopt;
         return tableBytes(ch, static_cast<std::uint16_t>(frame[3] << 8 | frame[4]), frame[5]);
-    case 0x05:
+    default:
+        return answerDebug(frame);
+    }
+}
+
+std::optional<Bytes> GatewayEngine::answerDebug(std::span<const std::uint8_t> frame) {
+    using namespace frame_kind;
+    const std::uint8_t ch = frame[2];
+    switch (frame[0]) {
+    case ChannelStatus:
         return channelStatus(ch);
-    case 0x06:
+    case NodeStatus:
         return nodeStatus(ch);
-    case 0x45:
+    case ClearErrors:
         channel(ch).errors = 0;
         return Bytes(frame.begin(), frame.end());
-    case 0x08:
+    case MemoryRead:
         return memoryRead(frame);
-    case 0x48:
+    case MemoryWrite:
         return memoryWrite(frame);
-    case 0x07:
+    case CommandData:
         return commandData(ch, frame.size() > 3 ? frame[3] : 0);
-    case 0x47:
-        if (frame.size() == 8)
-            return Bytes{0x47, 0x01, ch};
-        return Bytes{0x47, 0x01, ch, 0x47};
-    case 0x4B:
+    case CommandWrite:
+        return expectedAcknowledgement(frame);
+    case PassThrough:
         return passThrough(ch, frame.size() > 4 ? frame.subspan(3, frame.size() - 4)
                                                 : std::span<const std::uint8_t>{});
     default:
@@ -193,20 +151,42 @@ std::optional<Bytes> GatewayEngine::answerPrivate(std::span<const std::uint8_t> 
     }
 }
 
+Bytes GatewayEngine::storeDownloaded(std::span<const std::uint8_t> frame) {
+    Channel& stored = channel(frame[2]);
+    if (frame[0] == frame_kind::ChannelFrame) {
+        stored.record.assign(frame.begin(), frame.end());
+        stored.commands.clear();
+        stored.table.clear();
+    } else if (frame[0] == frame_kind::CommandFrame) {
+        stored.commands.emplace_back(frame.begin(), frame.end());
+    } else {
+        writeTable(frame);
+    }
+    stored.changed = true;
+    stored.changedAt = clockSeconds_;
+    return expectedAcknowledgement(frame);
+}
+
 Bytes GatewayEngine::channelRecord(std::uint8_t index) {
-    return withCode(channel(index).record, 0x03);
+    return withCode(channel(index).record, frame_kind::ChannelRecordRead);
 }
 
 Bytes GatewayEngine::commandRecord(std::uint8_t index, std::uint8_t i) {
     const Channel& stored = channel(index);
     if (i < stored.commands.size())
-        return withCode(stored.commands[i], 0x04);
-    return closeFrame(Bytes{0x04, 0x0E, index, i, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        return withCode(stored.commands[i], frame_kind::CommandRecordRead);
+    // No such command: a record of zeros, as long as any command frame.
+    Bytes record(commandFrameLength - 1, 0);
+    record[0] = frame_kind::CommandRecordRead;
+    record[1] = 0x0E;
+    record[2] = index;
+    record[3] = i;
+    return closeFrame(std::move(record));
 }
 
 Bytes GatewayEngine::tableBytes(std::uint8_t index, std::uint16_t offset, std::uint8_t count) {
     const Bytes& table = channel(index).table;
-    Bytes reply{0x09, static_cast<std::uint8_t>(count + 1), index};
+    Bytes reply{frame_kind::TableRead, static_cast<std::uint8_t>(count + 1), index};
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = offset + i;
         reply.push_back(at < table.size() ? table[at] : 0);
@@ -215,7 +195,7 @@ Bytes GatewayEngine::tableBytes(std::uint8_t index, std::uint16_t offset, std::u
 }
 
 void GatewayEngine::writeTable(std::span<const std::uint8_t> frame) {
-    if (frame.size() < 7)
+    if (!hasRequestFields(frame))
         return;
     const std::size_t offset = static_cast<std::size_t>(frame[3] << 8 | frame[4]);
     const std::size_t count = std::min<std::size_t>(frame[5], frame.size() - 7);
@@ -230,8 +210,9 @@ Bytes GatewayEngine::channelStatus(std::uint8_t index) {
     ++stored.requests;
     const auto requests = static_cast<std::uint8_t>(stored.requests);
     const auto errors = static_cast<std::uint8_t>(stored.errors);
-    Bytes reply = closeFrame({0x05, 0x06, index, static_cast<std::uint8_t>(stored.requests % 4), requests,
-                              static_cast<std::uint8_t>(requests - errors), errors});
+    Bytes reply =
+        closeFrame({frame_kind::ChannelStatus, 0x06, index, static_cast<std::uint8_t>(stored.requests % 4),
+                    requests, static_cast<std::uint8_t>(requests - errors), errors});
     reply.push_back(0);
     return reply;
 }
@@ -239,7 +220,7 @@ Bytes GatewayEngine::channelStatus(std::uint8_t index) {
 Bytes GatewayEngine::nodeStatus(std::uint8_t index) {
     const Channel& stored = channel(index);
     const std::size_t count = std::min<std::size_t>(stored.commands.size(), 140);
-    Bytes reply{0x06, static_cast<std::uint8_t>(count + 1), index};
+    Bytes reply{frame_kind::NodeStatus, static_cast<std::uint8_t>(count + 1), index};
     // A fixed status first, then what the polling found; a command the polling has not run
     // yet answers unless its output is disabled.
     for (std::size_t k = 0; k < count; ++k) {
@@ -254,24 +235,24 @@ Bytes GatewayEngine::nodeStatus(std::uint8_t index) {
 }
 
 Bytes GatewayEngine::memoryRead(std::span<const std::uint8_t> frame) {
-    if (frame.size() < 7)
+    if (!hasRequestFields(frame))
         return {};
     const std::size_t start = static_cast<std::size_t>(frame[3] << 8 | frame[4]);
     const std::size_t count = std::min<std::size_t>(frame[5], 89);
-    Bytes reply{0x08, static_cast<std::uint8_t>(3 + count), 0x00, frame[3], frame[4]};
+    Bytes reply{frame_kind::MemoryRead, static_cast<std::uint8_t>(3 + count), 0x00, frame[3], frame[4]};
     for (std::size_t i = 0; i < count; ++i)
         reply.push_back(start + i < memory_.size() ? memory_[start + i] : 0);
     return closeFrame(std::move(reply));
 }
 
 Bytes GatewayEngine::memoryWrite(std::span<const std::uint8_t> frame) {
-    if (frame.size() < 6)
+    if (!hasRequestFields(frame))
         return {};
     const std::size_t start = static_cast<std::size_t>(frame[3] << 8 | frame[4]);
     for (std::size_t i = 5; i + 1 < frame.size(); ++i)
         if (start + i - 5 < memory_.size())
             memory_[start + i - 5] = frame[i];
-    return Bytes{0x48, 0x00, 0x48};
+    return expectedAcknowledgement(frame);
 }
 
 Bytes GatewayEngine::commandData(std::uint8_t index, std::uint8_t node) {
@@ -301,7 +282,7 @@ Bytes GatewayEngine::commandData(std::uint8_t index, std::uint8_t node) {
         const Bytes data = deviceData(command, tick_);
         payload.insert(payload.end(), data.begin(), data.end());
     }
-    Bytes reply{0x07, static_cast<std::uint8_t>(payload.size() + 2), index, node};
+    Bytes reply{frame_kind::CommandData, static_cast<std::uint8_t>(payload.size() + 2), index, node};
     reply.insert(reply.end(), payload.begin(), payload.end());
     return closeFrame(std::move(reply));
 }
@@ -315,7 +296,7 @@ Bytes GatewayEngine::passThrough(std::uint8_t index, std::span<const std::uint8_
     // past its end.
     Bytes reply;
     reply.reserve(2 + bytes.size());
-    reply.push_back(0x4B);
+    reply.push_back(frame_kind::PassThrough);
     reply.push_back(0x00);
     if (!parsed.frame) {
         reply.insert(reply.end(), bytes.begin(), bytes.end());
@@ -392,20 +373,20 @@ std::optional<Bytes> GatewayEngine::answerManagement(std::span<const std::uint8_
     if (request.size() < 8 || request[0] != 0 || request[1] != 0 || request[2] != 0)
         return std::nullopt;
     switch (request[3]) {
-    case 0x05: {
+    case management_code::NetworkRead: {
         Bytes reply = ethernetBlock_;
-        reply[3] = 0x05;
+        reply[3] = management_code::NetworkRead;
         return reply;
     }
-    case 0x06: {
+    case management_code::NetworkWrite: {
         if (request.size() >= 32)
             ethernetBlock_.assign(request.begin(), request.begin() + 32);
-        Bytes reply = managementHeader(0x06, 8);
+        Bytes reply = managementHeader(management_code::NetworkWrite, 8);
         reply.resize(16, 0);
         return reply;
     }
-    case 0x0A: {
-        Bytes reply = managementHeader(0x0A, 8);
+    case management_code::Identity: {
+        Bytes reply = managementHeader(management_code::Identity, 8);
         for (char c : std::string_view("OrlaTech"))
             reply.push_back(static_cast<std::uint8_t>(c));
         return reply;
@@ -416,10 +397,10 @@ std::optional<Bytes> GatewayEngine::answerManagement(std::span<const std::uint8_
 }
 
 std::optional<Bytes> GatewayEngine::answerSearch(std::span<const std::uint8_t> request) const {
-    if (request.size() < 8 || request[3] != 0x03)
+    if (request.size() < 8 || request[3] != management_code::Search)
         return std::nullopt;
     Bytes reply(68, 0);
-    reply[3] = 0x03;
+    reply[3] = management_code::Search;
     if (model_ == GatewayModel::Vela3hTcp) {
         reply[10] = 0xF8;
         reply[11] = 0x0C;

@@ -26,11 +26,6 @@ public:
     // The answer to a UDP search request.
     [[nodiscard]] std::optional<Bytes> answerSearch(std::span<const std::uint8_t> request) const;
 
-    // The tunnel answer length the client reads for a private frame of this kind.
-    [[nodiscard]] static std::size_t tunnelAnswerLength(std::span<const std::uint8_t> frame);
-    // The size of the private frame that starts the bytes, once its length byte is known.
-    [[nodiscard]] static std::optional<std::size_t> privateFrameSize(std::span<const std::uint8_t> bytes);
-
     // Fixed answers of the simulated devices (see SimOptions).
     void setDeviceReplies(std::map<int, Bytes> replies, std::map<int, std::uint8_t> statuses) {
         deviceReplies_ = std::move(replies);
@@ -72,6 +67,10 @@ private:
     }
     Channel& channel(std::uint8_t index) { return channels_[channelSlot(index)]; }
 
+    // The frames of the debug tools.
+    [[nodiscard]] std::optional<Bytes> answerDebug(std::span<const std::uint8_t> frame);
+    // Keeps a 'C', 'D' or table piece frame and answers its acknowledgement.
+    [[nodiscard]] Bytes storeDownloaded(std::span<const std::uint8_t> frame);
     [[nodiscard]] Bytes channelRecord(std::uint8_t index);
     [[nodiscard]] Bytes commandRecord(std::uint8_t index, std::uint8_t i);
     [[nodiscard]] Bytes tableBytes(std::uint8_t index, std::uint16_t offset, std::uint8_t count);

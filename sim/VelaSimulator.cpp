@@ -1,6 +1,7 @@
 #include "VelaSimulator.h"
 
 #include "SimSockets.h"
+#include "link/FrameTable.h"
 #include "link/TunnelFrame.h"
 
 #include <chrono>
@@ -176,7 +177,7 @@ void VelaSimulator::sendWithFaults(int fd, Bytes answer, int exchange, bool tunn
         // inside a padded tunnel answer.
         std::size_t at = answer.size() - 1;
         if (tunnelled && answer.size() > tunnelAnswerOffset + 1) {
-            const auto size = GatewayEngine::privateFrameSize(std::span(answer).subspan(tunnelAnswerOffset));
+            const auto size = requestFrameLength(std::span(answer).subspan(tunnelAnswerOffset));
             if (size && tunnelAnswerOffset + *size <= answer.size())
                 at = tunnelAnswerOffset + *size - 1;
         }
@@ -229,9 +230,8 @@ bool VelaSimulator::serveConnection(Connection& connection) {
         if (connection.management) {
             answer = answerFrame("mgmt", frame, 0, 0, 0);
         } else if (const auto tunnel = tunnelled ? parseTunnelFrame(frame) : std::nullopt) {
-            answer = answerFrame("tcp", tunnel->privateFrame,
-                                 GatewayEngine::tunnelAnswerLength(tunnel->privateFrame), tunnel->transaction,
-                                 tunnel->frameType);
+            answer = answerFrame("tcp", tunnel->privateFrame, tunnelAnswerLength(tunnel->privateFrame),
+                                 tunnel->transaction, tunnel->frameType);
         } else if (!tunnelled && frame[2] == 0 && frame[3] == 0 && frame.size() >= 8 &&
                    frame.size() <= MODBUS_TCP_MAX_ADU_LENGTH) {
             if (options_.faults.silentFrom == 0 || exchange < options_.faults.silentFrom)
@@ -271,7 +271,7 @@ void VelaSimulator::servePseudoTerminal() {
     if (platform::receiveWaiting(ptyMaster_, ptyBuffer_) != platform::Received::Data)
         return;
     while (!ptyBuffer_.empty()) {
-        const auto size = GatewayEngine::privateFrameSize(ptyBuffer_);
+        const auto size = requestFrameLength(ptyBuffer_);
         if (!size || ptyBuffer_.size() < *size)
             return;
         const Bytes frame(ptyBuffer_.begin(), ptyBuffer_.begin() + static_cast<std::ptrdiff_t>(*size));

@@ -3,10 +3,13 @@
 #include "SimSockets.h"
 #include "VelaSimulator.h"
 
+#include <array>
 #include <charconv>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef KORVAN_VERSION
@@ -15,6 +18,7 @@
 
 namespace {
 
+using korvan::sim::FaultPlan;
 using korvan::sim::SimOptions;
 
 constexpr int exitUsage = 64;
@@ -134,82 +138,95 @@ int countFor(const std::string& option, const std::string& value) {
     return static_cast<int>(numberFor(option, value, 0, 1'000'000'000, "an exchange number"));
 }
 
+// The options without a value; false for any other word.
+bool applyFlag(const std::string& word, Parsed& parsed) {
+    if (word == "--help" || word == "-h") {
+        parsed.help = true;
+    } else if (word == "--version") {
+        parsed.version = true;
+    } else if (word == "--pty") {
+        if (!korvan::sim::platform::hasPseudoTerminals())
+            throw OptionError{"--pty is not available on Windows, which has no pseudo-terminals; the TCP, "
+                              "management and UDP ports answer as on Linux"};
+        parsed.options.pseudoTerminal = true;
+    } else if (word == "--refuse") {
+        parsed.options.faults.refuseConnections = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool takesValue(const std::string& word) {
+    return word == "--model" || word == "--log" || word == "--devices" || word == "--speed" ||
+           word == "--tcp-port" || word == "--mgmt-port" || word == "--udp-port" || word == "--lifetime" ||
+           word == "--silent-from" || word == "--bad-checksum-at" || word == "--truncate-at" ||
+           word == "--garbage-at" || word == "--close-at" || word == "--split-at" || word == "--late-at" ||
+           word == "--late-ms";
+}
+
+// The exchange numbers at which a fault is played, by their option.
+constexpr std::array<std::pair<std::string_view, int FaultPlan::*>, 7> faultExchanges{{
+    {"--silent-from", &FaultPlan::silentFrom},
+    {"--bad-checksum-at", &FaultPlan::badChecksumAt},
+    {"--truncate-at", &FaultPlan::truncateAt},
+    {"--garbage-at", &FaultPlan::garbageAt},
+    {"--close-at", &FaultPlan::closeAt},
+    {"--split-at", &FaultPlan::splitAt},
+    {"--late-at", &FaultPlan::lateAt},
+}};
+
+// The fault options: an exchange number, or how late the late answer is.
+void applyFaultValue(const std::string& word, const std::string& value, FaultPlan& faults) {
+    if (word == "--late-ms") {
+        faults.lateMs = static_cast<int>(numberFor(word, value, 0, 65535, "a number of milliseconds"));
+        return;
+    }
+    for (const auto& [option, exchange] : faultExchanges)
+        if (word == option)
+            faults.*exchange = countFor(word, value);
+}
+
+void applyValue(const std::string& word, const std::string& value, Parsed& parsed) {
+    SimOptions& options = parsed.options;
+    if (word == "--model") {
+        const auto model = korvan::parseModelName(value);
+        if (!model)
+            throw OptionError{"unknown model '" + value +
+                              "' for --model (vela-1h-tcp, vela-3h-tcp or vela-3h-rtu)"};
+        options.model = *model;
+    } else if (word == "--log") {
+        options.logPath = value;
+    } else if (word == "--speed") {
+        options.timeScale = static_cast<double>(numberFor(word, value, 1, 1000, "a speed factor"));
+    } else if (word == "--devices") {
+        parsed.devicesPath = value;
+    } else if (word == "--tcp-port") {
+        options.configurationPort = portFor(word, value);
+    } else if (word == "--mgmt-port") {
+        options.managementPort = portFor(word, value);
+    } else if (word == "--udp-port") {
+        options.searchPort = portFor(word, value);
+    } else if (word == "--lifetime") {
+        options.lifetimeMs = static_cast<int>(numberFor(word, value, 0, 65535, "a number of seconds")) * 1000;
+    } else {
+        applyFaultValue(word, value, options.faults);
+    }
+}
+
 Parsed parseOptions(const std::vector<std::string>& words) {
     Parsed parsed;
-    SimOptions& options = parsed.options;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (word == "--help" || word == "-h") {
-            parsed.help = true;
+        if (applyFlag(word, parsed))
             continue;
-        }
-        if (word == "--version") {
-            parsed.version = true;
-            continue;
-        }
-        if (word == "--pty") {
-            if (!korvan::sim::platform::hasPseudoTerminals())
-                throw OptionError{
-                    "--pty is not available on Windows, which has no pseudo-terminals; the TCP, "
-                    "management and UDP ports answer as on Linux"};
-            options.pseudoTerminal = true;
-            continue;
-        }
-        if (word == "--refuse") {
-            options.faults.refuseConnections = true;
-            continue;
-        }
-        const bool takesValue = word == "--model" || word == "--log" || word == "--devices" ||
-                                word == "--speed" || word == "--tcp-port" || word == "--mgmt-port" ||
-                                word == "--udp-port" || word == "--lifetime" || word == "--silent-from" ||
-                                word == "--bad-checksum-at" || word == "--truncate-at" ||
-                                word == "--garbage-at" || word == "--close-at" || word == "--split-at" ||
-                                word == "--late-at" || word == "--late-ms";
-        if (!takesValue)
+        if (!takesValue(word))
             throw OptionError{word.starts_with("-") ? "unknown option '" + word + "'"
                                                     : "unexpected argument '" + word + "'"};
         if (i + 1 >= words.size())
             throw OptionError{word + " needs a value"};
         const std::string& value = words[++i];
-        if (word == "--model") {
-            const auto model = korvan::parseModelName(value);
-            if (!model)
-                throw OptionError{"unknown model '" + value +
-                                  "' for --model (vela-1h-tcp, vela-3h-tcp or vela-3h-rtu)"};
-            options.model = *model;
-        } else if (word == "--log") {
-            options.logPath = value;
-        } else if (word == "--speed") {
-            options.timeScale = static_cast<double>(numberFor(word, value, 1, 1000, "a speed factor"));
-        } else if (word == "--devices") {
-            parsed.devicesPath = value;
-        } else if (word == "--tcp-port") {
-            options.configurationPort = portFor(word, value);
-        } else if (word == "--mgmt-port") {
-            options.managementPort = portFor(word, value);
-        } else if (word == "--udp-port") {
-            options.searchPort = portFor(word, value);
-        } else if (word == "--lifetime") {
-            options.lifetimeMs =
-                static_cast<int>(numberFor(word, value, 0, 65535, "a number of seconds")) * 1000;
-        } else if (word == "--late-ms") {
-            options.faults.lateMs =
-                static_cast<int>(numberFor(word, value, 0, 65535, "a number of milliseconds"));
-        } else if (word == "--silent-from") {
-            options.faults.silentFrom = countFor(word, value);
-        } else if (word == "--bad-checksum-at") {
-            options.faults.badChecksumAt = countFor(word, value);
-        } else if (word == "--truncate-at") {
-            options.faults.truncateAt = countFor(word, value);
-        } else if (word == "--garbage-at") {
-            options.faults.garbageAt = countFor(word, value);
-        } else if (word == "--close-at") {
-            options.faults.closeAt = countFor(word, value);
-        } else if (word == "--split-at") {
-            options.faults.splitAt = countFor(word, value);
-        } else {
-            options.faults.lateAt = countFor(word, value);
-        }
+        applyValue(word, value, parsed);
     }
     return parsed;
 }

@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "link/ConfigurationFrames.h"
 #include "link/DownloadRanges.h"
+#include "link/FrameTable.h"
 #include "link/GatewayLink.h"
 #include "link/LinkFailureReport.h"
 #include "link/LinkMessages.h"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr int channelTimeoutMs = 1000;
 constexpr int commandTimeoutMs = 3000;
-constexpr std::size_t channelAnswerTcp = 15;
-constexpr std::size_t commandAnswerTcp = 15;
-constexpr std::size_t tableAnswerTcp = 14;
 constexpr std::uint8_t configurationFrameType = 0x11;
 constexpr std::uint8_t commandFrameType = 0x10;
 
@@ -41,6 +39,19 @@ std::string numbered(std::string_view format, int number) {
     if (const auto at = text.find("%d"); at != std::string::npos)
         text.replace(at, 2, decimalText(number));
     return text;
+}
+
+// A download frame: its answer is its acknowledgement on the serial line and the frame table's
+// tunnel answer on TCP.
+LinkRequest downloadRequest(Bytes frame, std::uint16_t transaction, std::uint8_t frameType, int timeoutMs) {
+    LinkRequest request;
+    request.transaction = transaction;
+    request.frameType = frameType;
+    request.tcpAnswerLength = tunnelAnswerLength(frame);
+    request.serialAnswerLength = expectedAcknowledgement(frame).size();
+    request.receiveTimeoutMs = timeoutMs;
+    request.frame = std::move(frame);
+    return request;
 }
 
 int serialBlockCount(std::size_t dataCount) {
@@ -131,14 +142,8 @@ ResultCode ConfigurationDownload::downloadBuses() {
 }
 
 ResultCode ConfigurationDownload::sendChannelFrame(const CHartbus& channel, std::uint8_t index) {
-    LinkRequest request;
-    request.frame = channelFrame(channel, index);
-    request.transaction = 0x0001;
-    request.frameType = configurationFrameType;
-    request.tcpAnswerLength = channelAnswerTcp;
-    request.serialAnswerLength = 4;
-    request.receiveTimeoutMs = channelTimeoutMs;
-    const LinkReply reply = link_.exchange(request);
+    const LinkReply reply = link_.exchange(
+        downloadRequest(channelFrame(channel, index), 0x0001, configurationFrameType, channelTimeoutMs));
     frameDone();
     if (reply.failed())
         return reportLinkFailure(reply.failure, prompt_);
@@ -182,14 +187,9 @@ ResultCode ConfigurationDownload::downloadCommand(const COrlaCommand& command, s
     if (context_.stopRequested())
         return ResultCode::Stopped;
     ++commandCounter_;
-    LinkRequest request;
-    request.frame = commandFrame(fields, !link_.isEthernet());
-    request.transaction = static_cast<std::uint16_t>((state.sequence + 1) % 256);
-    request.frameType = commandFrameType;
-    request.tcpAnswerLength = commandAnswerTcp;
-    request.serialAnswerLength = 4;
-    request.receiveTimeoutMs = commandTimeoutMs;
-    const LinkReply reply = link_.exchange(request);
+    const LinkReply reply = link_.exchange(downloadRequest(
+        commandFrame(fields, !link_.isEthernet()), static_cast<std::uint16_t>((state.sequence + 1) % 256),
+        commandFrameType, commandTimeoutMs));
     frameDone();
     if (reply.failure == LinkFailure::Receive) {
         prompt_.message(numbered(link_text::commandFailed, commandCounter_));
@@ -215,12 +215,8 @@ ResultCode ConfigurationDownload::sendTable(const ChannelState& state) {
 }
 
 ResultCode ConfigurationDownload::sendTablePiece(std::span<const std::uint8_t> frame) {
-    LinkRequest request;
-    request.transaction = 0x0002;
-    request.frameType = configurationFrameType;
-    request.tcpAnswerLength = tableAnswerTcp;
-    request.serialAnswerLength = tableAcknowledgement.size();
-    request.receiveTimeoutMs = channelTimeoutMs;
+    LinkRequest request =
+        downloadRequest(Bytes(frame.begin(), frame.end()), 0x0002, configurationFrameType, channelTimeoutMs);
     const std::vector<Bytes> frames =
         link_.isEthernet() ? std::vector<Bytes>{Bytes(frame.begin(), frame.end())} : serialBlocks(frame);
     for (const Bytes& each : frames) {

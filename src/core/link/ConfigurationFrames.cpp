@@ -1,5 +1,6 @@
 #include "link/ConfigurationFrames.h"
 
+#include "link/FrameTable.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
 #include "model/CommandItems.h"
@@ -20,7 +21,7 @@ Bytes channelFrame(const CHartbus& channel, std::uint8_t channelIndex) {
     using namespace channel_item;
     const int delay = channel.itemIntValue(DelayBetweenPolls);
     const int timeout = channel.itemIntValue(ResponseTimeout);
-    return closeFrame({0x43, 0x0C, channelIndex, low(channel.itemChoiceIndex(MasterType)),
+    return closeFrame({frame_kind::ChannelFrame, 0x0C, channelIndex, low(channel.itemChoiceIndex(MasterType)),
                        low(channel.itemChoiceIndex(Polling)), high(delay), low(delay), high(timeout),
                        low(timeout), low(channel.itemChoiceIndex(MaximumRepetitions)),
                        low(channel.itemChoiceIndex(NetworkMode)), low(channel.commandCount()),
@@ -28,7 +29,7 @@ Bytes channelFrame(const CHartbus& channel, std::uint8_t channelIndex) {
 }
 
 Bytes channelAcknowledgement(std::uint8_t channelIndex) {
-    return closeFrame({0x43, 0x01, channelIndex});
+    return closeFrame({frame_kind::ChannelFrame, 0x01, channelIndex});
 }
 
 CommandFields commandFields(const COrlaCommand& command, std::uint8_t channel, std::uint8_t sequence,
@@ -50,21 +51,21 @@ CommandFields commandFields(const COrlaCommand& command, std::uint8_t channel, s
 Bytes commandFrame(const CommandFields& fields, bool serialLink) {
     const bool basic = !fields.advanced;
     const int receiveStart = basic ? fields.receiveStart : 0;
-    return closeFrame({0x44, static_cast<std::uint8_t>(basic && serialLink ? 0x0B : 0x0E), fields.channel,
-                       fields.sequence, fields.slaveAddress, fields.hartCommand, fields.outputMode,
-                       high(receiveStart), low(receiveStart), basic ? fields.receiveLength : std::uint8_t{0},
-                       high(fields.sendStart), low(fields.sendStart), fields.sendLength,
-                       static_cast<std::uint8_t>(basic ? 0 : 1),
+    return closeFrame({frame_kind::CommandFrame, static_cast<std::uint8_t>(basic && serialLink ? 0x0B : 0x0E),
+                       fields.channel, fields.sequence, fields.slaveAddress, fields.hartCommand,
+                       fields.outputMode, high(receiveStart), low(receiveStart),
+                       basic ? fields.receiveLength : std::uint8_t{0}, high(fields.sendStart),
+                       low(fields.sendStart), fields.sendLength, static_cast<std::uint8_t>(basic ? 0 : 1),
                        basic ? std::uint8_t{0} : high(fields.tableOffset),
                        basic ? std::uint8_t{0} : low(fields.tableOffset)});
 }
 
 Bytes commandAcknowledgement(std::uint8_t channelIndex) {
-    return closeFrame({0x44, 0x01, channelIndex});
+    return closeFrame({frame_kind::CommandFrame, 0x01, channelIndex});
 }
 
 std::optional<CommandFields> decodeCommandRecord(std::span<const std::uint8_t> record) {
-    if (record.size() < 17)
+    if (record.size() < commandFrameLength)
         return std::nullopt;
     CommandFields fields;
     fields.channel = record[2];
@@ -82,11 +83,12 @@ std::optional<CommandFields> decodeCommandRecord(std::span<const std::uint8_t> r
 }
 
 std::array<std::uint8_t, 16> identityRequest() {
-    return {0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x08, 'O', 'r', 'l', 'a', 'T', 'e', 'c', 'h'};
+    return {0x00, 0x00, 0x00, management_code::Identity, 0x00, 0x00, 0x00, 0x08, 'O', 'r', 'l', 'a', 'T',
+            'e',  'c',  'h'};
 }
 
 bool isIdentityAnswer(std::span<const std::uint8_t> answer) {
-    return answer.size() >= 8 && answer[3] == 0x0A && answer[7] == 0x08;
+    return answer.size() >= 8 && answer[3] == management_code::Identity && answer[7] == 0x08;
 }
 
 } // namespace korvan

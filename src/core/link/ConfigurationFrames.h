@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/PrivateFrame.h"
+#include "link/FrameTable.h"
 
 #include <array>
 #include <optional>
@@ -41,16 +41,18 @@ struct CommandFields {
 // Reads a 17-byte record laid out like the 'D' frame; nothing when it is shorter.
 [[nodiscard]] std::optional<CommandFields> decodeCommandRecord(std::span<const std::uint8_t> record);
 
-inline constexpr std::array<std::uint8_t, 3> tableAcknowledgement{0x49, 0x00, 0x49};
+inline constexpr std::array<std::uint8_t, 3> tableAcknowledgement{frame_kind::TablePiece, 0x00,
+                                                                  frame_kind::TablePiece};
 
 // The serial preamble before a download, its closing frame after each channel, the
 // identification before a download or upload, and the remote reset.
-inline constexpr std::array<std::uint8_t, 4> serialPreambleFrame{0x4F, 0x01, 0x01, 0x51};
-inline constexpr std::array<std::uint8_t, 4> serialChannelEndFrame{0x4F, 0x01, 0x00, 0x50};
-inline constexpr std::array<std::uint8_t, 3> identificationFrame{0x01, 0x00, 0x01};
+inline constexpr std::array<std::uint8_t, 4> serialPreambleFrame{frame_kind::Configuration, 0x01, 0x01, 0x51};
+inline constexpr std::array<std::uint8_t, 4> serialChannelEndFrame{frame_kind::Configuration, 0x01, 0x00,
+                                                                   0x50};
+inline constexpr std::array<std::uint8_t, 3> identificationFrame{frame_kind::Identification, 0x00, 0x01};
 inline constexpr std::size_t identificationAnswerLength = 6;
 inline constexpr std::uint8_t serialGatewayType = 0x09; // byte 2 of the identification answer
-inline constexpr std::array<std::uint8_t, 4> resetFrame{0xEB, 0x01, 0x01, 0xED};
+inline constexpr std::array<std::uint8_t, 4> resetFrame{frame_kind::RemoteReset, 0x01, 0x01, 0xED};
 
 // The identity exchange on the management port after an Ethernet download.
 [[nodiscard]] std::array<std::uint8_t, 16> identityRequest();

@@ -2,6 +2,7 @@
 
 #include "base/Prompt.h"
 #include "link/CommandRestore.h"
+#include "link/FrameTable.h"
 #include "link/GatewayLink.h"
 #include "link/LinkFailureReport.h"
 #include "link/LinkMessages.h"
@@ -22,19 +23,14 @@ namespace {
 
 constexpr std::uint8_t channelReadType = 0x06;
 constexpr std::uint8_t commandReadType = 0x07;
-constexpr std::size_t channelAnswerTcp = 26;
-constexpr std::size_t commandAnswerTcp = 280;
-constexpr std::size_t countAnswerTcp = 160;
-// The tunnel answer carries 3 bytes of private header before the table bytes at byte 14.
-constexpr std::size_t tableAnswerTcpBase = 15;
-
-LinkRequest readRequest(Bytes frame, std::uint8_t transaction, std::uint8_t frameType, std::size_t tcpLength,
+// The tunnel answer's length is the frame table's for the request's kind.
+LinkRequest readRequest(Bytes frame, std::uint8_t transaction, std::uint8_t frameType,
                         std::size_t serialLength, int timeoutMs) {
     LinkRequest request;
     request.frame = std::move(frame);
     request.transaction = transaction;
     request.frameType = frameType;
-    request.tcpAnswerLength = tcpLength;
+    request.tcpAnswerLength = tunnelAnswerLength(request.frame);
     request.serialAnswerLength = serialLength;
     request.receiveTimeoutMs = timeoutMs;
     request.sendTimeoutMs = timeoutMs;
@@ -153,8 +149,8 @@ ResultCode ConfigurationUpload::uploadChannel(CHartbus& channel) {
         return ResultCode::Stopped;
     channel.initialise();
     const auto index = static_cast<std::uint8_t>(channel.channelIndex());
-    const LinkReply reply = link_.exchange(readRequest(channelRecordRequest(index), 1, channelReadType,
-                                                       channelAnswerTcp, channelRecordLength, 1000));
+    const LinkReply reply = link_.exchange(
+        readRequest(channelRecordRequest(index), 1, channelReadType, channelRecordLength, 1000));
     frameDone();
     if (reply.failed())
         return failure(reply.failure);
@@ -176,9 +172,8 @@ ResultCode ConfigurationUpload::uploadCommand(CHartbus& channel, std::uint8_t i)
         return ResultCode::Stopped;
     if (const LinkFailure opened = link_.beginSession(3000, 3000); opened != LinkFailure::None)
         return failure(opened);
-    const LinkReply reply =
-        link_.exchange(readRequest(commandRecordRequest(index, i), transaction, commandReadType,
-                                   commandAnswerTcp, commandRecordLength, 3000));
+    const LinkReply reply = link_.exchange(
+        readRequest(commandRecordRequest(index, i), transaction, commandReadType, commandRecordLength, 3000));
     frameDone();
     if (reply.failed())
         return failure(reply.failure);
@@ -192,7 +187,8 @@ ResultCode ConfigurationUpload::uploadCommand(CHartbus& channel, std::uint8_t i)
         restoreBasicCommand(channel, product_.registries(), *record);
         return ResultCode::Success;
     }
-    if (reply.answer[0] != 0x04 || !hasValidChecksum(std::span(reply.answer).first(commandRecordLength))) {
+    if (reply.answer[0] != frame_kind::CommandRecordRead ||
+        !hasValidChecksum(std::span(reply.answer).first(commandRecordLength))) {
         link_.endSession();
         return ResultCode::UploadCheckError;
     }
@@ -210,9 +206,8 @@ ResultCode ConfigurationUpload::readSegments(std::uint8_t channel, std::uint8_t 
                                              std::uint16_t offset, std::vector<SegmentRecord>& segments) {
     if (context_.stopRequested())
         return ResultCode::Stopped;
-    const LinkReply count =
-        link_.exchange(readRequest(tableReadRequest(channel, offset, 1), transaction, commandReadType,
-                                   countAnswerTcp, tableReplyHeader + 2, 3000));
+    const LinkReply count = link_.exchange(readRequest(tableReadRequest(channel, offset, 1), transaction,
+                                                       commandReadType, tableReplyHeader + 2, 3000));
     if (count.failed())
         return failure(count.failure);
     // A count the command cannot hold, or a reply too short to carry it, is a failed check.
@@ -224,7 +219,7 @@ ResultCode ConfigurationUpload::readSegments(std::uint8_t channel, std::uint8_t 
         return ResultCode::Stopped;
     const LinkReply records = link_.exchange(readRequest(
         tableReadRequest(channel, static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(4 * n)),
-        transaction, commandReadType, tableAnswerTcpBase + 4 * n, tableReplyHeader + 1 + 4 * n, 3000));
+        transaction, commandReadType, tableReplyHeader + 1 + 4 * n, 3000));
     if (records.failed())
         return failure(records.failure);
     if (records.answer.size() < tableReplyHeader + 4 * n)

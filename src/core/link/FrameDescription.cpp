@@ -1,5 +1,8 @@
 #include "link/FrameDescription.h"
 
+#include "base/Checksum.h"
+#include "link/ConfigurationFrames.h"
+#include "link/FrameTable.h"
 #include "link/TunnelFrame.h"
 
 #include <algorithm>
@@ -50,13 +53,6 @@ std::uint16_t word(View bytes, std::size_t at) {
     return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
 }
 
-std::uint8_t sumOf(View bytes) {
-    std::uint8_t sum = 0;
-    for (std::uint8_t byte : bytes)
-        sum = static_cast<std::uint8_t>(sum + byte);
-    return sum;
-}
-
 std::string channelText(std::uint8_t index) {
     return "channel " + number(index + 1u);
 }
@@ -103,49 +99,145 @@ std::string networkFields(View bytes) {
            ", gateway " + dotted(bytes, 20) + ", DNS " + dotted(bytes, 24) + ", DNS " + dotted(bytes, 28);
 }
 
-// How long a private frame sent by the program is: the length byte counts the bytes between
-// it and the checksum, except in the 'D' frame, which is 17 bytes on both links.
-std::size_t requestLength(View p) {
-    if (p.empty())
-        return 0;
-    if (p[0] == 0x44)
-        return 17;
-    return p.size() < 2 ? p.size() : p[1] + 3u;
+using Reader = std::string (*)(View);
+
+// The fields of each kind's frames, read once the frame is as long as its layout's minimum;
+// each gives the text that follows the kind's name.
+std::string channelOnly(View f) {
+    return ", " + channelText(f[2]);
+}
+std::string channelFrameFields(View f) {
+    return ", " + channelFields(f);
+}
+std::string commandFrameFields(View f) {
+    return ", " + commandFields(f);
+}
+std::string tableRange(View f) {
+    return channelText(f[2]) + " at offset " + number(word(f, 3)) + ", " + plural(f[5], "byte", "bytes");
+}
+std::string tablePieceFields(View f) {
+    return " for " + tableRange(f);
+}
+std::string tableReadFields(View f) {
+    return ", " + tableRange(f);
+}
+std::string commandRecordRequestFields(View f) {
+    return channelOnly(f) + (f.size() >= 4 ? ", record " + number(f[3]) : "");
+}
+std::string memoryReadFields(View f) {
+    return " at " + number(word(f, 3)) + ", " + plural(f[5], "byte", "bytes");
+}
+std::string memoryWriteFields(View f) {
+    return " at " + number(word(f, 3)) + ", " + plural(f.size() - 6, "byte", "bytes");
+}
+std::string commandDataRequestFields(View f) {
+    return channelOnly(f) + (f.size() >= 5 ? ", sequence " + number(f[3]) : "");
+}
+std::string commandWriteFields(View f) {
+    return channelOnly(f) + (f.size() >= 5 ? ", sequence " + number(f[3]) + ", " +
+                                                 plural(f.size() - 5, "data byte", "data bytes")
+                                           : "");
+}
+std::string passThroughFields(View f) {
+    return f.size() <= 4 ? " poll, " + channelText(f[2])
+                         : " to " + channelText(f[2]) + ", " + plural(f.size() - 4, "byte", "bytes");
+}
+std::string serialBlockText(View f) {
+    return ", " + serialBlockFields(f);
+}
+std::string configurationStep(View f) {
+    return f[2] == 1 ? " begins" : " ends";
 }
 
-// The same for an answer: the channel status reply carries a byte after its checksum, the
-// pass-through and command write answers none at all, and a command record is 17 bytes like
-// the 'D' frame it was downloaded as, whatever that frame's length byte said.
-std::size_t answerLength(View a) {
-    if (a.size() < 2)
-        return a.size();
-    if (a[0] == 0x04)
-        return 17;
-    if (a[0] == 0x05)
-        return 9;
-    if (a[0] == 0x4B)
-        return a[1] + 2u;
-    return a[1] + 3u;
+// The count a reply's length byte gives after the bytes it always has.
+std::size_t countAfter(View f, std::size_t fixed) {
+    return f[1] > fixed ? f[1] - fixed : 0;
+}
+std::string tableBytesFields(View f) {
+    return channelOnly(f) + ", " + plural(countAfter(f, 1), "byte", "bytes");
+}
+std::string channelStatusFields(View f) {
+    return channelOnly(f) + ", state " + choice(channelStates, std::min<std::uint8_t>(f[3], 3)) + ", " +
+           number(f[4]) + " requests, " + number(f[5]) + " responses, " + number(f[6]) + " errors";
+}
+std::string nodeStatusFields(View f) {
+    return channelOnly(f) + ", " + plural(countAfter(f, 1), "command", "commands");
+}
+std::string memoryDataFields(View f) {
+    return " at " + number(word(f, 3)) + ", " + plural(countAfter(f, 3), "byte", "bytes");
+}
+std::string commandDataFields(View f) {
+    return channelOnly(f) + ", sequence " + number(f[3]) + ", " + plural(countAfter(f, 2), "byte", "bytes");
+}
+std::string passThroughAnswerFields(View f) {
+    return ", " + plural(f[1], "byte", "bytes");
+}
+std::string configurationAnswerFields(View f) {
+    return ", " + plural(f.size(), "byte", "bytes");
+}
+std::string identificationFields(View f) {
+    return ", device type " + hexByte(f[2]) + (f[2] == serialGatewayType ? " (Vela-3H-RTU)" : "");
 }
 
-std::optional<std::size_t> answerChecksumAt(View a) {
-    if (a.empty() || a[0] == 0x4B || a[0] == 0x47)
-        return std::nullopt;
-    if (a[0] == 0x05)
-        return 7;
-    return answerLength(a) - 1;
+struct FieldReaders {
+    std::uint8_t code;
+    Reader request;
+    Reader answer;
+};
+
+constexpr std::array<FieldReaders, 18> fieldReaders{{
+    {frame_kind::ChannelFrame, channelFrameFields, channelOnly},
+    {frame_kind::CommandFrame, commandFrameFields, channelOnly},
+    {frame_kind::TablePiece, tablePieceFields, nullptr},
+    {frame_kind::SerialBlock, serialBlockText, nullptr},
+    {frame_kind::Configuration, configurationStep, configurationAnswerFields},
+    {frame_kind::Identification, nullptr, identificationFields},
+    {frame_kind::ChannelRecordRead, channelOnly, channelFrameFields},
+    {frame_kind::CommandRecordRead, commandRecordRequestFields, commandFrameFields},
+    {frame_kind::TableRead, tableReadFields, tableBytesFields},
+    {frame_kind::SerialBlockRead, nullptr, serialBlockText},
+    {frame_kind::ChannelStatus, channelOnly, channelStatusFields},
+    {frame_kind::NodeStatus, channelOnly, nodeStatusFields},
+    {frame_kind::ClearErrors, channelOnly, channelOnly},
+    {frame_kind::MemoryRead, memoryReadFields, memoryDataFields},
+    {frame_kind::MemoryWrite, memoryWriteFields, nullptr},
+    {frame_kind::CommandData, commandDataRequestFields, commandDataFields},
+    {frame_kind::CommandWrite, commandWriteFields, channelOnly},
+    {frame_kind::PassThrough, passThroughFields, passThroughAnswerFields},
+}};
+
+Reader readerOf(std::uint8_t code, bool sent) {
+    for (const FieldReaders& readers : fieldReaders)
+        if (readers.code == code)
+            return sent ? readers.request : readers.answer;
+    return nullptr;
+}
+
+// The frame's kind by name, with its fields where it is long enough to hold them; a kind the
+// table does not name is given by its code and length.
+std::string kindText(View frame, bool sent) {
+    const FrameKind* kind = findFrameKind(frame[0]);
+    const FrameLayout* layout = kind == nullptr ? nullptr : sent ? &kind->request : &kind->answer;
+    if (layout == nullptr || layout->name == nullptr)
+        return (sent ? "private frame " : "private answer ") + hexByte(frame[0]) + ", " +
+               plural(frame.size(), "byte", "bytes");
+    std::string text = layout->name;
+    if (layout->minimum != 0 && frame.size() >= layout->minimum)
+        if (const Reader reader = readerOf(frame[0], sent))
+            text += reader(frame);
+    return text;
 }
 
 void checkSum(View frame, std::size_t at, FrameDescription& description) {
     if (at >= frame.size() || at == 0)
         return;
-    const std::uint8_t expected = sumOf(frame.first(at));
+    const std::uint8_t expected = linkChecksum(frame.first(at));
     if (frame[at] != expected)
         description.problems.push_back("checksum " + hexByte(frame[at]) + ", expected " + hexByte(expected));
 }
 
 void describeRequest(View frame, FrameDescription& description) {
-    const std::size_t length = requestLength(frame);
+    const std::size_t length = requestFrameLength(frame).value_or(frame.size());
     if (frame.size() < 3 || frame.size() < length) {
         description.text = "private frame, " + plural(frame.size(), "byte", "bytes");
         description.problems.push_back("frame is " + plural(frame.size(), "byte", "bytes") + ", expected " +
@@ -153,109 +245,20 @@ void describeRequest(View frame, FrameDescription& description) {
         return;
     }
     const View p = frame.first(length);
-    std::string& text = description.text;
-    switch (p[0]) {
-    case 0x43:
-        text = p.size() >= 15 ? "channel frame 'C', " + channelFields(p) : "channel frame 'C'";
-        break;
-    case 0x44:
-        text = p.size() >= 16 ? "command frame 'D', " + commandFields(p) : "command frame 'D'";
-        break;
-    case 0x49:
-        text = p.size() >= 7 ? "table piece for " + channelText(p[2]) + " at offset " + number(word(p, 3)) +
-                                   ", " + plural(p[5], "byte", "bytes")
-                             : "table piece";
-        break;
-    case 0x03:
-        text = "channel record request, " + channelText(p[2]);
-        break;
-    case 0x04:
-        text = "command record request, " + channelText(p[2]) +
-               (p.size() >= 4 ? ", record " + number(p[3]) : "");
-        break;
-    case 0x09:
-        text = p.size() >= 7 ? "table read, " + channelText(p[2]) + " at offset " + number(word(p, 3)) +
-                                   ", " + plural(p[5], "byte", "bytes")
-                             : "table read";
-        break;
-    case 0x05:
-        text = "diagnosis: channel status request, " + channelText(p[2]);
-        break;
-    case 0x06:
-        text = "diagnosis: node status request, " + channelText(p[2]);
-        break;
-    case 0x45:
-        text = "diagnosis: clear errors, " + channelText(p[2]);
-        break;
-    case 0x08:
-        text = p.size() >= 7 ? "memory read at " + number(word(p, 3)) + ", " + plural(p[5], "byte", "bytes")
-                             : "memory read";
-        break;
-    case 0x48:
-        text = p.size() >= 6
-                   ? "memory write at " + number(word(p, 3)) + ", " + plural(p.size() - 6, "byte", "bytes")
-                   : "memory write";
-        break;
-    case 0x07:
-        text = "command data request, " + channelText(p[2]) +
-               (p.size() >= 5 ? ", sequence " + number(p[3]) : "");
-        break;
-    case 0x47:
-        text = "command write 'G', " + channelText(p[2]) +
-               (p.size() >= 5
-                    ? ", sequence " + number(p[3]) + ", " + plural(p.size() - 5, "data byte", "data bytes")
-                    : "");
-        break;
-    case 0x4B:
-        text = p.size() <= 4
-                   ? "pass-through poll, " + channelText(p[2])
-                   : "pass-through to " + channelText(p[2]) + ", " + plural(p.size() - 4, "byte", "bytes");
-        break;
-    case 0x42:
-        text = p.size() >= 12 ? "network-side serial block, " + serialBlockFields(p)
-                              : "network-side serial block";
-        break;
-    case 0x60:
-        text = "network-side serial block request";
-        break;
-    case 0x4F:
-        text = p[2] == 1 ? "configuration begins" : "configuration ends";
-        break;
-    case 0x01:
-        text = "identification request";
-        break;
-    case 0xEB:
-        text = "remote reset";
-        break;
-    default:
-        text = "private frame " + hexByte(p[0]) + ", " + plural(p.size(), "byte", "bytes");
-        break;
-    }
+    description.text = kindText(p, true);
     checkSum(p, p.size() - 1, description);
 }
 
-// The acknowledgement a request gets when all is well; empty when its answer carries data.
-std::vector<std::uint8_t> expectedAcknowledgement(View q) {
-    if (q.size() < 3)
-        return {};
-    const std::uint8_t channel = q[2];
-    switch (q[0]) {
-    case 0x43:
-    case 0x44:
-        return {q[0], 0x01, channel, static_cast<std::uint8_t>(q[0] + 1 + channel)};
-    case 0x49:
-    case 0x42:
-    case 0x48:
-        return {q[0], 0x00, q[0]};
-    case 0x45:
-        return std::vector<std::uint8_t>(
-            q.begin(), q.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, q.size())));
-    case 0x47:
-        if (q.size() == 8)
-            return {0x47, 0x01, channel};
-        return {0x47, 0x01, channel, 0x47};
-    default:
-        return {};
+// The answer beside the request it answers: the acknowledgement expected, or the same kind.
+void checkAgainstRequest(View answer, View request, FrameDescription& description) {
+    const Bytes expected = expectedAcknowledgement(request);
+    if (!expected.empty()) {
+        const bool same =
+            answer.size() >= expected.size() && std::equal(expected.begin(), expected.end(), answer.begin());
+        if (!same)
+            description.problems.push_back("expected acknowledgement " + hexBytes(expected));
+    } else if (answer[0] != request[0]) {
+        description.problems.push_back("answer to " + hexByte(request[0]) + " expected");
     }
 }
 
@@ -264,98 +267,16 @@ void describeAnswer(View frame, View request, FrameDescription& description) {
         description.text = "empty answer";
         return;
     }
-    const std::size_t length = std::min(answerLength(frame), frame.size());
-    const View a = frame.first(length);
-    std::string& text = description.text;
-    const auto need = [&](std::size_t n) { return a.size() >= n; };
-    switch (a[0]) {
-    case 0x43:
-        text = need(3) ? "channel frame acknowledged, " + channelText(a[2]) : "channel frame acknowledged";
-        break;
-    case 0x44:
-        text = need(3) ? "command frame acknowledged, " + channelText(a[2]) : "command frame acknowledged";
-        break;
-    case 0x49:
-        text = "table piece acknowledged";
-        break;
-    case 0x03:
-        text = need(15) ? "channel record, " + channelFields(a) : "channel record";
-        break;
-    case 0x04:
-        text = need(17) ? "command record, " + commandFields(a) : "command record";
-        break;
-    case 0x09:
-        text = need(3) ? "table bytes, " + channelText(a[2]) + ", " +
-                             plural(a[1] > 0 ? a[1] - 1u : 0, "byte", "bytes")
-                       : "table bytes";
-        break;
-    case 0x05:
-        text = need(8) ? "diagnosis: channel status, " + channelText(a[2]) + ", state " +
-                             choice(channelStates, std::min<std::uint8_t>(a[3], 3)) + ", " + number(a[4]) +
-                             " requests, " + number(a[5]) + " responses, " + number(a[6]) + " errors"
-                       : "diagnosis: channel status";
-        break;
-    case 0x06:
-        text = need(3) ? "diagnosis: node status, " + channelText(a[2]) + ", " +
-                             plural(a[1] > 0 ? a[1] - 1u : 0, "command", "commands")
-                       : "diagnosis: node status";
-        break;
-    case 0x45:
-        text = need(3) ? "diagnosis: errors cleared, " + channelText(a[2]) : "diagnosis: errors cleared";
-        break;
-    case 0x08:
-        text = need(5) ? "memory data at " + number(word(a, 3)) + ", " +
-                             plural(a[1] > 3 ? a[1] - 3u : 0, "byte", "bytes")
-                       : "memory data";
-        break;
-    case 0x48:
-        text = "memory write acknowledged";
-        break;
-    case 0x07:
-        text = need(4) ? "command data, " + channelText(a[2]) + ", sequence " + number(a[3]) + ", " +
-                             plural(a[1] > 2 ? a[1] - 2u : 0, "byte", "bytes")
-                       : "command data";
-        break;
-    case 0x47:
-        text = need(3) ? "command write acknowledged, " + channelText(a[2]) : "command write acknowledged";
-        break;
-    case 0x4B:
-        text = need(2) ? "pass-through answer, " + plural(a[1], "byte", "bytes") : "pass-through answer";
-        break;
-    case 0x42:
-        text = "network-side serial block acknowledged";
-        break;
-    case 0x60:
-        text = need(12) ? "network-side serial block, " + serialBlockFields(a) : "network-side serial block";
-        break;
-    case 0x4F:
-        text = "configuration answer, " + plural(a.size(), "byte", "bytes");
-        break;
-    case 0x01:
-        text = need(3) ? std::string("identification answer, device type ") + hexByte(a[2]) +
-                             (a[2] == 0x09 ? " (Vela-3H-RTU)" : "")
-                       : "identification answer";
-        break;
-    default:
-        text = "private answer " + hexByte(a[0]) + ", " + plural(a.size(), "byte", "bytes");
-        break;
-    }
-    if (answerLength(frame) > frame.size())
+    const std::size_t length = answerFrameLength(frame);
+    const View a = frame.first(std::min(length, frame.size()));
+    description.text = kindText(a, false);
+    if (length > frame.size())
         description.problems.push_back("answer is " + plural(frame.size(), "byte", "bytes") + ", expected " +
-                                       number(answerLength(frame)));
+                                       number(length));
     else if (const auto at = answerChecksumAt(a))
         checkSum(a, *at, description);
-    if (request.empty())
-        return;
-    const auto expected = expectedAcknowledgement(request);
-    if (!expected.empty()) {
-        const bool same =
-            a.size() >= expected.size() && std::equal(expected.begin(), expected.end(), a.begin());
-        if (!same)
-            description.problems.push_back("expected acknowledgement " + hexBytes(expected));
-    } else if (a[0] != request[0]) {
-        description.problems.push_back("answer to " + hexByte(request[0]) + " expected");
-    }
+    if (!request.empty())
+        checkAgainstRequest(a, request, description);
 }
 
 void describeTunnel(const FrameContext& context, FrameDescription& description) {
@@ -382,57 +303,50 @@ void describeTunnel(const FrameContext& context, FrameDescription& description) 
     if (lengthField != bytes.size() - 6)
         description.problems.push_back("tunnel length " + number(lengthField) + ", expected " +
                                        number(bytes.size() - 6));
-    constexpr std::array<std::uint8_t, 5> fixed{0x01, 0x03, 0xFE, 0x6F, 0x00};
-    if (bytes[2] != 0 || bytes[3] != 0 || !std::equal(fixed.begin(), fixed.end(), bytes.begin() + 6) ||
-        bytes[12] != 0x0D || bytes[13] != 0x0D)
+    if (!hasTunnelMarks(bytes) || bytes[10] != 0x00)
         description.problems.push_back("tunnel header is not 01 03 FE 6F");
 }
 
-void describeManagement(const FrameContext& context, FrameDescription& description) {
-    const View bytes = context.bytes;
+void describeManagementRequest(View bytes, FrameDescription& description) {
     std::string& text = description.text;
-    if (bytes.size() < 8) {
-        text = context.sent ? "management request" : "management answer";
-        text += ", " + plural(bytes.size(), "byte", "bytes");
-        description.problems.push_back("shorter than the management header");
-        return;
-    }
     const std::uint8_t code = bytes[3];
-    if (context.sent) {
-        switch (code) {
-        case 0x0A:
-            text = "identity request '" + std::string(bytes.begin() + 8, bytes.end()) + "'";
-            break;
-        case 0x05:
-            text = "network parameters read request";
-            break;
-        case 0x06:
-            text = bytes.size() >= 32 ? "network parameters write, " + networkFields(bytes)
-                                      : "network parameters write";
-            break;
-        case 0x03:
-            text = "search request";
-            break;
-        default:
-            text = "management request " + hexByte(code) + ", " + plural(bytes.size(), "byte", "bytes");
-            break;
-        }
-        const std::size_t lengthField = static_cast<std::size_t>(word(bytes, 4)) << 16 | word(bytes, 6);
-        if (lengthField != bytes.size() - 8)
-            description.problems.push_back("length " + number(lengthField) + ", expected " +
-                                           number(bytes.size() - 8));
-        return;
-    }
     switch (code) {
-    case 0x0A:
+    case management_code::Identity:
+        text = "identity request '" + std::string(bytes.begin() + 8, bytes.end()) + "'";
+        break;
+    case management_code::NetworkRead:
+        text = "network parameters read request";
+        break;
+    case management_code::NetworkWrite:
+        text = bytes.size() >= 32 ? "network parameters write, " + networkFields(bytes)
+                                  : "network parameters write";
+        break;
+    case management_code::Search:
+        text = "search request";
+        break;
+    default:
+        text = "management request " + hexByte(code) + ", " + plural(bytes.size(), "byte", "bytes");
+        break;
+    }
+    const std::size_t lengthField = static_cast<std::size_t>(word(bytes, 4)) << 16 | word(bytes, 6);
+    if (lengthField != bytes.size() - 8)
+        description.problems.push_back("length " + number(lengthField) + ", expected " +
+                                       number(bytes.size() - 8));
+}
+
+void describeManagementAnswer(View bytes, View request, FrameDescription& description) {
+    std::string& text = description.text;
+    const std::uint8_t code = bytes[3];
+    switch (code) {
+    case management_code::Identity:
         text = "identity answer";
         if (bytes[7] != 0x08)
             description.problems.push_back("expected acknowledgement 00 00 00 0A 00 00 00 08");
         break;
-    case 0x05:
+    case management_code::NetworkRead:
         text = bytes.size() >= 32 ? "network parameters, " + networkFields(bytes) : "network parameters";
         break;
-    case 0x06:
+    case management_code::NetworkWrite:
         text = "network parameters written";
         break;
     default:
@@ -441,15 +355,29 @@ void describeManagement(const FrameContext& context, FrameDescription& descripti
     }
     if (bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 0)
         description.problems.push_back("header is not 00 00 00");
-    if (context.request.size() >= 4 && context.request[3] != code)
-        description.problems.push_back("answer to " + hexByte(context.request[3]) + " expected");
+    if (request.size() >= 4 && request[3] != code)
+        description.problems.push_back("answer to " + hexByte(request[3]) + " expected");
+}
+
+void describeManagement(const FrameContext& context, FrameDescription& description) {
+    const View bytes = context.bytes;
+    if (bytes.size() < 8) {
+        description.text = context.sent ? "management request" : "management answer";
+        description.text += ", " + plural(bytes.size(), "byte", "bytes");
+        description.problems.push_back("shorter than the management header");
+        return;
+    }
+    if (context.sent)
+        describeManagementRequest(bytes, description);
+    else
+        describeManagementAnswer(bytes, context.request, description);
 }
 
 void describeSearch(const FrameContext& context, FrameDescription& description) {
     const View bytes = context.bytes;
     if (context.sent) {
         description.text = "search request";
-        if (bytes.size() < 4 || bytes[3] != 0x03)
+        if (bytes.size() < 4 || bytes[3] != management_code::Search)
             description.problems.push_back("request code is not 00 00 00 03");
         return;
     }
@@ -471,7 +399,8 @@ void describeSearch(const FrameContext& context, FrameDescription& description) 
                                     ? ", Allows remote configuration"
                                     : ", Disable remote configuration";
     }
-    if (bytes.size() < 4 || bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 0 || bytes[3] != 0x03)
+    if (bytes.size() < 4 || bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 0 ||
+        bytes[3] != management_code::Search)
         description.problems.push_back("header is not 00 00 00 03");
 }
 

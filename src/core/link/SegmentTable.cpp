@@ -1,6 +1,7 @@
 #include "link/SegmentTable.h"
 
 #include "base/Decimal.h"
+#include "link/FrameTable.h"
 #include "model/COrlaCommand.h"
 #include "model/COrlaItem.h"
 
@@ -68,7 +69,7 @@ std::vector<SegmentTable::Piece> SegmentTable::pieces() const {
 }
 
 Bytes tableFrame(std::uint8_t channel, std::uint16_t offset, std::span<const std::uint8_t> data) {
-    Bytes frame{0x49,
+    Bytes frame{frame_kind::TablePiece,
                 static_cast<std::uint8_t>((data.size() + 4) & 0xFF),
                 channel,
                 static_cast<std::uint8_t>(offset >> 8),

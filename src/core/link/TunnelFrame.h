@@ -14,6 +14,9 @@ inline constexpr std::size_t tunnelAnswerOffset = 11;
 [[nodiscard]] Bytes tunnelFrame(std::uint16_t transaction, std::uint8_t frameType,
                                 std::span<const std::uint8_t> privateFrame);
 
+// True when the header's fixed bytes are the tunnel's (the frame holds a whole header).
+[[nodiscard]] bool hasTunnelMarks(std::span<const std::uint8_t> frame);
+
 // The fields of a received tunnel frame; nothing when the header is not the tunnel's or the
 // length field does not match the bytes.
 struct TunnelFields {

@@ -6,21 +6,21 @@
 namespace korvan {
 
 Bytes channelRecordRequest(std::uint8_t channel) {
-    return closeFrame({0x03, 0x01, channel});
+    return closeFrame({frame_kind::ChannelRecordRead, 0x01, channel});
 }
 
 Bytes commandRecordRequest(std::uint8_t channel, std::uint8_t i) {
-    return closeFrame({0x04, 0x02, channel, i});
+    return closeFrame({frame_kind::CommandRecordRead, 0x02, channel, i});
 }
 
 Bytes tableReadRequest(std::uint8_t channel, std::uint16_t offset, std::uint8_t count) {
-    return closeFrame({0x09, 0x04, channel, static_cast<std::uint8_t>(offset >> 8),
+    return closeFrame({frame_kind::TableRead, 0x04, channel, static_cast<std::uint8_t>(offset >> 8),
                        static_cast<std::uint8_t>(offset & 0xFF), count});
 }
 
 std::optional<int> applyChannelRecord(CHartbus& channel, std::span<const std::uint8_t> record) {
     using namespace channel_item;
-    if (record.size() < channelRecordLength || record[0] != 0x03 ||
+    if (record.size() < channelRecordLength || record[0] != frame_kind::ChannelRecordRead ||
         !hasValidChecksum(record.first(channelRecordLength)))
         return std::nullopt;
     channel.setItemChoice(MasterType, record[3]);

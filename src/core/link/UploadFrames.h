@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/PrivateFrame.h"
+#include "link/FrameTable.h"
 
 #include <optional>
 
@@ -15,7 +15,7 @@ class CHartbus;
 [[nodiscard]] Bytes tableReadRequest(std::uint8_t channel, std::uint16_t offset, std::uint8_t count);
 
 inline constexpr std::size_t channelRecordLength = 15;
-inline constexpr std::size_t commandRecordLength = 17;
+inline constexpr std::size_t commandRecordLength = commandFrameLength;
 // The table read reply: 09, length, channel, then the bytes asked for, then the checksum.
 inline constexpr std::size_t tableReplyHeader = 3;
 

@@ -1,6 +1,7 @@
 #include "tools/DeviceScan.h"
 
 #include "hart/CodeTexts.h"
+#include "link/FrameTable.h"
 #include "link/GatewayLink.h"
 #include "tools/PassThroughExchange.h"
 
@@ -37,7 +38,8 @@ struct Answer {
 
 Answer askDevice(GatewayLink& link, int channel, const HartAddress& address, std::uint8_t command) {
     const Bytes hart = hartRequest(address, command);
-    Bytes request{0x4B, static_cast<std::uint8_t>(hart.size() + 1), static_cast<std::uint8_t>(channel)};
+    Bytes request{frame_kind::PassThrough, static_cast<std::uint8_t>(hart.size() + 1),
+                  static_cast<std::uint8_t>(channel)};
     request.insert(request.end(), hart.begin(), hart.end());
     request = closeFrame(std::move(request));
     if (link.serialWrite(request) != LinkFailure::None)
@@ -162,7 +164,7 @@ std::string uniqueIdText(const HartIdentity& identity) {
 }
 
 std::optional<HartFrame> hartReplyIn(std::span<const std::uint8_t> reply) {
-    if (reply.size() < 3 || reply[0] != 0x4B)
+    if (reply.size() < 3 || reply[0] != frame_kind::PassThrough)
         return std::nullopt;
     const std::size_t length = std::min<std::size_t>(reply[1], reply.size() - 2);
     HartFrameParse parsed = parseHartFrame(reply.subspan(2, length));

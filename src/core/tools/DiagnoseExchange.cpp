@@ -2,6 +2,7 @@
 
 #include "base/Decimal.h"
 #include "base/Prompt.h"
+#include "link/FrameTable.h"
 #include "link/GatewayLink.h"
 #include "link/LinkMessages.h"
 #include "model/COrlaNode.h"
@@ -49,12 +50,13 @@ bool countsAsError(std::uint8_t status) {
     return status == 2 || status == 3 || status > 4;
 }
 
-LinkRequest diagnoseRequest(Bytes frame, std::size_t tcpMinimum, std::size_t tcpMaximum) {
+// The tunnel answer is read up to the frame table's length for the request's kind.
+LinkRequest diagnoseRequest(Bytes frame, std::size_t tcpMinimum) {
     LinkRequest request;
     request.frame = std::move(frame);
     request.transaction = 0x0001;
     request.frameType = 0x06;
-    request.tcpAnswerLength = tcpMaximum;
+    request.tcpAnswerLength = tunnelAnswerLength(request.frame);
     request.tcpAnswerMinimum = tcpMinimum;
     request.receiveTimeoutMs = diagnoseTimeoutMs;
     request.sendTimeoutMs = diagnoseTimeoutMs;
@@ -74,11 +76,11 @@ DiagnoseReading tcpFailure(LinkFailure failure, Prompt& prompt) {
 // The serial line sends the request, then reads the reply; the TCP link does both in one
 // exchange. Answers the reply, or shows the failure's message.
 std::optional<Bytes> statusExchange(GatewayLink& link, Bytes frame, std::size_t serialLength,
-                                    std::size_t tcpMinimum, std::size_t tcpMaximum, DiagnoseReading& failed,
-                                    Prompt& prompt, std::string_view writeFailed, std::string_view readFailed,
+                                    std::size_t tcpMinimum, DiagnoseReading& failed, Prompt& prompt,
+                                    std::string_view writeFailed, std::string_view readFailed,
                                     bool readStops) {
     if (link.isEthernet()) {
-        const LinkReply reply = link.exchange(diagnoseRequest(std::move(frame), tcpMinimum, tcpMaximum));
+        const LinkReply reply = link.exchange(diagnoseRequest(std::move(frame), tcpMinimum));
         if (reply.failed()) {
             failed = tcpFailure(reply.failure, prompt);
             return std::nullopt;
@@ -111,17 +113,17 @@ std::optional<DiagnoseReading> stopSeen(GatewayLink& link, const OperationContex
 } // namespace
 
 Bytes channelStatusRequest(std::uint8_t channel) {
-    return closeFrame({0x05, 0x01, channel});
+    return closeFrame({frame_kind::ChannelStatus, 0x01, channel});
 }
 Bytes nodeStatusRequest(std::uint8_t channel) {
-    return closeFrame({0x06, 0x01, channel});
+    return closeFrame({frame_kind::NodeStatus, 0x01, channel});
 }
 Bytes clearErrorRequest(std::uint8_t channel) {
-    return closeFrame({0x45, 0x01, channel});
+    return closeFrame({frame_kind::ClearErrors, 0x01, channel});
 }
 
 std::optional<std::vector<DiagnoseRow>> channelStatusRows(std::span<const std::uint8_t> reply) {
-    if (reply.size() < 8 || reply[0] != 0x05 || !hasValidChecksum(reply.first(8)))
+    if (reply.size() < 8 || reply[0] != frame_kind::ChannelStatus || !hasValidChecksum(reply.first(8)))
         return std::nullopt;
     return std::vector<DiagnoseRow>{{"System State machine", std::string(stateText(reply[3])), -1},
                                     {"Request times", decimalText(reply[4]), -1},
@@ -130,7 +132,7 @@ std::optional<std::vector<DiagnoseRow>> channelStatusRows(std::span<const std::u
 }
 
 std::optional<DiagnoseReading> nodeStatusRows(std::span<const std::uint8_t> reply, const COrlaNode& node) {
-    if (reply.size() < 3 || reply[0] != 0x06)
+    if (reply.size() < 3 || reply[0] != frame_kind::NodeStatus)
         return std::nullopt;
     const std::size_t length = reply[1];
     // A length that points past what arrived is a failed check, not a read past the reply.
@@ -155,8 +157,8 @@ DiagnoseReading readChannelStatus(GatewayLink& link, std::uint8_t channel, Promp
         return *stopped;
     DiagnoseReading reading;
     const auto reply =
-        statusExchange(link, channelStatusRequest(channel), channelReplyLength, 11 + 8, 11 + 9, reading,
-                       prompt, "Failed sending request", "Failed reading HART Channel", true);
+        statusExchange(link, channelStatusRequest(channel), channelReplyLength, 11 + 8, reading, prompt,
+                       "Failed sending request", "Failed reading HART Channel", true);
     if (!reply)
         return reading;
     auto rows = channelStatusRows(*reply);
@@ -179,7 +181,7 @@ StatusReply exchangeNodeStatus(GatewayLink& link, std::uint8_t channel, Prompt& 
     }
     DiagnoseReading failed;
     outcome.reply =
-        statusExchange(link, nodeStatusRequest(channel), nodeReplyBuffer, 11 + 3, 161, failed, prompt,
+        statusExchange(link, nodeStatusRequest(channel), nodeReplyBuffer, 11 + 3, failed, prompt,
                        "Failed writting serial port", "Failed reading the information of HART bus", false);
     outcome.stopRefresh = failed.stopRefresh;
     return outcome;
@@ -212,7 +214,7 @@ bool clearChannelError(GatewayLink& link, std::uint8_t channel, Prompt& prompt,
     if (stopSeen(link, context))
         return false;
     const Bytes request = clearErrorRequest(channel);
-    LinkRequest exchange = diagnoseRequest(request, 15, 15);
+    LinkRequest exchange = diagnoseRequest(request, 15);
     exchange.serialAnswerLength = request.size();
     const LinkReply reply = link.exchange(exchange);
     const bool echoed = !reply.failed() && reply.answer.size() >= request.size() &&

@@ -2,6 +2,7 @@
 
 #include "base/Decimal.h"
 #include "base/Prompt.h"
+#include "link/FrameTable.h"
 #include "link/GatewayLink.h"
 #include "link/LinkMessages.h"
 
@@ -11,7 +12,8 @@ namespace korvan {
 namespace {
 
 constexpr std::size_t maximumData = 89;
-constexpr std::array<std::uint8_t, 3> writeAcknowledgement{0x48, 0x00, 0x48};
+constexpr std::array<std::uint8_t, 3> writeAcknowledgement{frame_kind::MemoryWrite, 0x00,
+                                                           frame_kind::MemoryWrite};
 
 void showTcpFailure(LinkFailure failure, Prompt& prompt) {
     if (failure == LinkFailure::Connect)
@@ -32,12 +34,12 @@ std::optional<MemoryOutcome> stopSeen(GatewayLink& link, const OperationContext&
 } // namespace
 
 Bytes memoryReadRequest(std::uint16_t address) {
-    return closeFrame({0x08, 0x04, 0x00, static_cast<std::uint8_t>(address >> 8),
+    return closeFrame({frame_kind::MemoryRead, 0x04, 0x00, static_cast<std::uint8_t>(address >> 8),
                        static_cast<std::uint8_t>(address & 0xFF), static_cast<std::uint8_t>(memoryBlock)});
 }
 
 Bytes memoryWriteRequest(std::uint16_t address, std::span<const std::uint8_t> data) {
-    Bytes frame{0x48, static_cast<std::uint8_t>(3 + memoryBlock), 0x00,
+    Bytes frame{frame_kind::MemoryWrite, static_cast<std::uint8_t>(3 + memoryBlock), 0x00,
                 static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address & 0xFF)};
     for (std::size_t i = 0; i < memoryBlock; ++i)
         frame.push_back(i < data.size() ? data[i] : 0);
@@ -45,7 +47,7 @@ Bytes memoryWriteRequest(std::uint16_t address, std::span<const std::uint8_t> da
 }
 
 std::optional<MemoryBlock> decodeMemoryReply(std::span<const std::uint8_t> reply) {
-    if (reply.size() < 6 || reply[0] != 0x08 || reply[1] < 3)
+    if (reply.size() < 6 || reply[0] != frame_kind::MemoryRead || reply[1] < 3)
         return std::nullopt;
     const std::size_t n = reply[1];
     if (n + 3 > reply.size() || !hasValidChecksum(reply.first(n + 3)))
@@ -67,7 +69,7 @@ MemoryOutcome readMemory(GatewayLink& link, std::uint16_t address, Prompt& promp
         LinkRequest request;
         request.frame = memoryReadRequest(address);
         request.frameType = 0x09;
-        request.tcpAnswerLength = 111;
+        request.tcpAnswerLength = tunnelAnswerLength(request.frame);
         request.tcpAnswerMinimum = 11 + 5 + memoryBlock + 1;
         request.sendTimeoutMs = 1000;
         const LinkReply answer = link.exchange(request);
@@ -107,7 +109,7 @@ MemoryOutcome writeMemory(GatewayLink& link, std::uint16_t address, std::span<co
     LinkRequest request;
     request.frame = memoryWriteRequest(address, data);
     request.frameType = 0x48;
-    request.tcpAnswerLength = 14;
+    request.tcpAnswerLength = tunnelAnswerLength(request.frame);
     request.serialAnswerLength = writeAcknowledgement.size();
     request.sendTimeoutMs = 1000;
     const LinkReply reply = link.exchange(request);

@@ -2,6 +2,7 @@
 
 #include "base/HexByteText.h"
 #include "base/Prompt.h"
+#include "link/FrameTable.h"
 #include "link/SerialGatewayLink.h"
 #include "os/Pause.h"
 
@@ -33,7 +34,7 @@ std::optional<Bytes> passThroughRequest(std::uint8_t channel, std::string_view h
     };
     // The request text is limited as the engineer typed it: "4B 00 ch " and the fields.
     std::size_t textLength = 8;
-    Bytes frame{0x4B, 0x00, channel};
+    Bytes frame{frame_kind::PassThrough, 0x00, channel};
     for (const Field field :
          {Field{head, "The head data format is wrong"}, Field{data, "Part of the data is wrong"},
           Field{check, "The end data format is wrong"}}) {
@@ -58,10 +59,10 @@ std::optional<Bytes> passThroughRequest(std::uint8_t channel, std::string_view h
 }
 
 Bytes pollRequest(std::uint8_t channel) {
-    return closeFrame({0x4B, 0x01, channel});
+    return closeFrame({frame_kind::PassThrough, 0x01, channel});
 }
 Bytes leaveRequest(std::uint8_t channel) {
-    return closeFrame({0x4A, 0x02, channel, 0x00});
+    return closeFrame({frame_kind::PassThroughLeave, 0x02, channel, 0x00});
 }
 
 void leavePassThrough(SerialGatewayLink& link, std::uint8_t channel) {
@@ -75,7 +76,7 @@ void leavePassThrough(SerialGatewayLink& link, std::uint8_t channel) {
 }
 
 std::optional<std::string> passThroughLine(std::span<const std::uint8_t> reply) {
-    if (reply.size() < 2 || reply[0] != 0x4B || reply[1] == 0)
+    if (reply.size() < 2 || reply[0] != frame_kind::PassThrough || reply[1] == 0)
         return std::nullopt;
     const std::size_t count = std::min<std::size_t>(reply[1], reply.size() - 2);
     std::string line;
