@@ -2,6 +2,7 @@
 
 #include "link/SerialGatewayLink.h"
 #include "link/TcpGatewayLink.h"
+#include "session/GatewayTarget.h"
 
 namespace korvan::cli {
 namespace {
@@ -17,6 +18,9 @@ WatchedLink::WatchedLink(LinkSettings settings)
 
 WatchedLink::WatchedLink(std::string device)
     : inner_(std::make_unique<SerialGatewayLink>(device)), device_(std::move(device)) {}
+
+WatchedLink::WatchedLink(const GatewayTarget& target)
+    : inner_(makeLink(target)), settings_(target.ethernet), device_(target.serialDevice) {}
 
 LinkFailure WatchedLink::watched(LinkFailure failure, Where where) {
     if (failure != LinkFailure::None)

@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+namespace korvan {
+struct GatewayTarget;
+}
+
 namespace korvan::cli {
 
 // The gateway link of one command, watched: it passes every call on and remembers the last
@@ -16,6 +20,8 @@ class WatchedLink : public GatewayLink {
 public:
     explicit WatchedLink(LinkSettings settings); // Ethernet
     explicit WatchedLink(std::string device);    // the serial line
+    // The session's link for the target (makeLink), watched.
+    explicit WatchedLink(const GatewayTarget& target);
 
     // What went wrong last, as a line of context ("no connection to 127.0.0.1 port 1, ...");
     // empty when nothing failed.

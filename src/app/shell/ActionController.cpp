@@ -55,6 +55,7 @@ void ActionController::refresh() {
         enable(actions_.redo, table.redo);
         // The loop check reads the registers as the Modbus View does, and the devices beside them.
         enable(actions_.loopCheck, table.modbusView);
+        enable(actions_.findDevices, table.findDevices);
     }
     Q_EMIT refreshed();
 }

@@ -29,24 +29,6 @@ constexpr std::size_t valueColumns = 14;
 // The largest register the five- and six-digit PLC address forms reach.
 constexpr int lastPlcRegister = 65535;
 
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
 char lower(char ch) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
 }

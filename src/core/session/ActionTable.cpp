@@ -31,6 +31,7 @@ OfferedActions offeredActions(const ActionSituation& situation) {
     offered.ethernetConfig = !serialModel && idle;
     offered.undo = idle && situation.canUndo;
     offered.redo = idle && situation.canRedo;
+    offered.findDevices = linkFree;
     return offered;
 }
 
@@ -64,6 +65,7 @@ std::string describe(const OfferedActions& offered) {
     line("ethernetConfig", offered.ethernetConfig);
     line("undo", offered.undo);
     line("redo", offered.redo);
+    line("findDevices", offered.findDevices);
     return text;
 }
 
