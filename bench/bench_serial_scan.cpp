@@ -7,7 +7,9 @@
 // usage: bench_serial_scan [RUNS]   (default 3; the median run is reported)
 #include "FloorCountingLink.h"
 #include "VelaSimulator.h"
+#include "base/Prompt.h"
 #include "link/SerialGatewayLink.h"
+#include "session/GatewayOperation.h"
 #include "tools/DeviceScan.h"
 
 #include <algorithm>
@@ -50,12 +52,24 @@ struct Run {
     std::size_t found = 0;
 };
 
+// The pass-through scan asks nothing and tells nothing.
+class SilentPrompt : public Prompt {
+public:
+    void message(std::string_view) override {}
+    Answer ask(QuestionId, std::string_view, Buttons) override { return Answer::No; }
+    std::optional<std::string> chooseSaveFile(const FileRequest&) override { return std::nullopt; }
+};
+
 Run runOnce(sim::VelaSimulator& simulator) {
     ScanFloorLink link(std::make_unique<SerialGatewayLink>(simulator.pseudoTerminalPath()));
-    DeviceScanOptions options;
-    options.channels = {0};
+    // The scan as korvanctl and the window run it: the Scan operation of the entry point.
+    OperationRequest request;
+    request.operation = GatewayOperation::Scan;
+    request.scan.model = GatewayModel::Vela3hRtu;
+    request.scan.options.channels = {0};
+    SilentPrompt prompt;
     const auto began = Clock::now();
-    const DeviceScanResult result = scanOverPassThrough(link, options, nullptr);
+    const DeviceScanResult result = runOperation(link, prompt, request).scan.result;
     Run run;
     run.measuredMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
     run.reads = link.reads();

@@ -9,13 +9,14 @@
 #include "WatchedLink.h"
 #include "app/AppState.h"
 #include "app/ConfigurationScan.h"
-#include "app/GatewayBackups.h"
 #include "app/InstrumentNodes.h"
 #include "app/StartSequence.h"
 #include "base/Decimal.h"
 #include "hart/CodeTableLibraries.h"
 #include "model/CProductTarn.h"
 #include "os/FileSystem.h"
+#include "session/GatewayOperation.h"
+#include "session/GatewayTarget.h"
 #include "tools/DeviceScan.h"
 
 #include <ostream>
@@ -102,7 +103,6 @@ int runScan(CliContext& context) {
         {"--json", "--csv", "--interrupt-polling"});
     arguments.expectPositional(0);
     const GatewayModel model = context.requireModel();
-    bool restoreFailed = false;
     const DeviceScanOptions options{channelsOption(arguments.value("--channel"), model),
                                     highestAddressOption(arguments.value("--addresses"))};
     if (arguments.flag("--json") && arguments.flag("--csv"))
@@ -133,9 +133,11 @@ int runScan(CliContext& context) {
     }
     if (outPath && !endsWith(*outPath, ".csv") && !endsWith(*outPath, ".json"))
         throw UsageError{"-o needs a file name ending in .csv or .json"};
-    std::unique_ptr<WatchedLink> link = linkFor(context.invocation);
+    const GatewayTarget target = targetFromOptions(model, context.invocation);
+    if (!target.signedIn())
+        throw UsageError{"'scan' needs --gateway HOST[:PORT] or --serial DEVICE"};
     const bool throughConfiguration = arguments.flag("--interrupt-polling");
-    if (!throughConfiguration && (link->isEthernet() || model != GatewayModel::Vela3hRtu))
+    if (!throughConfiguration && (target.linkKind == LinkKind::Ethernet || model != GatewayModel::Vela3hRtu))
         throw UsageError{
             "the scan downloads a scan configuration into this gateway, which stops its data for "
             "the PLC for about " +
@@ -143,37 +145,36 @@ int runScan(CliContext& context) {
             " s and restores the configuration afterwards: give --interrupt-polling"};
     if (throughConfiguration && options.highestAddress > GatewayHighestAddress)
         throw UsageError{"--addresses 0-63 needs the pass-through (--serial, without --interrupt-polling)"};
+    WatchedLink link(target);
 
     // The manufacturer names are a help, not a need: without Makerlex the codes are shown.
     CodeTableLibraries libraries(context.prompt);
     const bool named = libraries.bind() != BindOutcome::LoadFailed && libraries.hasManufacturerFunction();
-    DeviceScanResult result;
-    if (throughConfiguration) {
-        ConfigurationScanOptions where;
-        where.backupFolder = arguments.value("--backup-folder").value_or(".");
-        where.gatewayKey =
-            context.invocation.gateway
-                ? ethernetGatewayKey(context.invocation.gateway->host, context.invocation.gateway->port)
-                : serialGatewayKey(context.invocation.serialDevice.value_or(""));
+    OperationRequest request;
+    request.operation = GatewayOperation::Scan;
+    request.scan.model = model;
+    request.scan.options = options;
+    request.scan.throughConfiguration = throughConfiguration;
+    // --interrupt-polling is the engineer's consent.
+    request.scan.interruptConsent = throughConfiguration;
+    request.scan.backup.backupFolder = arguments.value("--backup-folder").value_or(".");
+    request.scan.backup.gatewayKey = target.backupKey();
+    request.scan.names = named ? &libraries : nullptr;
+    if (throughConfiguration)
         context.note("the gateway's data for the PLC stop for about " +
                      decimalText((configurationScanEstimateMs(model, options) + 999) / 1000) + " s");
-        ConfigurationScanOutcome outcome = [&] {
-            const StopOnSignals stop;
-            return scanThroughConfiguration(model, *link, context.prompt, options, where,
-                                            named ? &libraries : nullptr, OperationContext(stop.token()));
-        }();
-        if (!outcome.backupPath.empty())
-            context.note("the gateway's configuration was backed up to '" + outcome.backupPath + "'");
-        if (outcome.gatewayAsBefore())
-            context.note("the gateway holds its configuration again (restored and verified)");
-        else if (!outcome.backupFailed)
-            restoreFailed = true;
-        result = std::move(outcome.result);
-    } else {
+    OperationOutcome outcome = [&] {
         const StopOnSignals stop;
-        result =
-            scanOverPassThrough(*link, options, named ? &libraries : nullptr, OperationContext(stop.token()));
-    }
+        return runOperation(link, context.prompt, request, OperationContext(stop.token()));
+    }();
+    if (!outcome.scan.refusal.empty())
+        throw UsageError{outcome.scan.refusal};
+    if (!outcome.backupPath.empty())
+        context.note("the gateway's configuration was backed up to '" + outcome.backupPath + "'");
+    if (outcome.scan.restored && outcome.scan.restoreVerified)
+        context.note("the gateway holds its configuration again (restored and verified)");
+    const bool restoreFailed = outcome.scan.restoreFailed;
+    const DeviceScanResult& result = outcome.scan.result;
 
     if (arguments.flag("--json"))
         context.out << scanJson(result);
@@ -203,11 +204,11 @@ int runScan(CliContext& context) {
                     "Channel" + decimalText(channel.channel + 1) + " address " + decimalText(found->address) +
                     ": the gateway polls addresses 0-15 only; give this device an address from 0 to 15");
     if (restoreFailed) {
-        noteLinkFailure(context, *link);
+        noteLinkFailure(context, link);
         return ExitRestoreFailed;
     }
     if (!result.failure.empty()) {
-        noteLinkFailure(context, *link);
+        noteLinkFailure(context, link);
         context.note("the scan ended early: " + result.failure);
         return ExitFailure;
     }

@@ -1,8 +1,8 @@
 #include "WatchedLink.h"
 
 #include "link/SerialGatewayLink.h"
-#include "session/GatewayTarget.h"
 #include "link/TcpGatewayLink.h"
+#include "session/GatewayTarget.h"
 
 namespace korvan::cli {
 namespace {

@@ -80,7 +80,7 @@ TEST_F(KorvanctlScan, TheSerialScanFindsEveryDeviceWithItsIdentityAndTags) {
         << list;
     EXPECT_TRUE(contains(list, "\r\n1,0,TT-101,3,Reactor inlet temperature,")) << list;
     EXPECT_TRUE(contains(list, ",26-07-001001,REACTOR INLET\r\n")) << list;
-    EXPECT_TRUE(contains(list, "\r\n2,2,FT-202,3,\"=Feed flow\",")) << list; // a formula is quoted
+    EXPECT_TRUE(contains(list, "\r\n2,2,FT-202,3,'=Feed flow,")) << list; // kept from being a formula
     EXPECT_TRUE(contains(list, "\r\n2,20,LT-203,3,Tank level,")) << list;
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1 + 5);
 

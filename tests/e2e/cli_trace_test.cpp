@@ -180,6 +180,7 @@ TEST(CliTrace, DownloadUploadSearchAndDiagnoseOverTcp) {
                 false);
 }
 
+// Download, upload, Diagnose and the scan over a pseudo-terminal: the pass-through frames too.
 TEST(CliTrace, DownloadAndUploadOverAPseudoTerminal) {
     const test::TempDir dir;
     const std::string logPath = dir.file("sim.log");
@@ -189,7 +190,8 @@ TEST(CliTrace, DownloadAndUploadOverAPseudoTerminal) {
     checkTraces(sim, logPath,
                 {{join(link, {"download", binDir + "/Vela-3H-RTU.ini", "--reset"}), 0},
                  {join(link, {"upload", "-o", dir.file("up.xml")}), 0},
-                 {join(link, {"diagnose", "--channel", "1"}), 0}},
+                 {join(link, {"diagnose", "--channel", "1"}), 0},
+                 {join(link, {"scan", "--channel", "1"}), 0}},
                 true);
 }
 

@@ -91,6 +91,13 @@ bool GatewayController::changeGateway() {
     return true;
 }
 
+bool GatewayController::signIn() {
+    const CDlgupdown::Choosers choosers = signedInChoosers();
+    const CDlgupdown::Choose& choose =
+        session_.state.model == GatewayModel::Vela3hRtu ? choosers.serialPort : choosers.gateway;
+    return choose && choose(session_, window_);
+}
+
 bool GatewayController::runDialog(CDlgupdown& dialog) {
     dialog.setBackupFolder(backupFolder_);
     if (!dialog.prepare(signedInChoosers())) {

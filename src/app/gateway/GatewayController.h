@@ -55,6 +55,10 @@ public:
 
     // Change Gateway: the search (or the serial port dialog) again. True when one was chosen.
     bool changeGateway();
+    // The gateway for an operation that runs outside the transfer dialog (Find Devices): the
+    // signed-in one, or the search (or the serial port dialog) when none is yet. False when
+    // the engineer cancelled.
+    bool signIn();
 
     void download();
     void upload();

@@ -54,6 +54,7 @@ void ActionController::refresh() {
         enable(actions_.undo, table.undo);
         enable(actions_.redo, table.redo);
         enable(actions_.loopCheck, table.loopCheck);
+        enable(actions_.findDevices, table.findDevices);
     }
     Q_EMIT refreshed();
 }

@@ -39,6 +39,7 @@ struct ControlledActions {
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* loopCheck = nullptr;
+    QAction* findDevices = nullptr;
 };
 
 // Applies the application state's flags, the model's rules and the tree's enable flags

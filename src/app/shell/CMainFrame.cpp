@@ -521,13 +521,22 @@ DeviceScanWindow* CMainFrame::deviceScanWindow() const {
 }
 
 void CMainFrame::findDevices() {
+    if (deviceScan_ && deviceScan_->isVisible()) {
+        deviceScan_->present();
+        return;
+    }
+    if (!gateway_->offered().findDevices)
+        return;
     if (!deviceScan_) {
         deviceScan_ = new DeviceScanWindow(session_, this);
         deviceScan_->setBackupFolder(backupFolder().toStdString());
+        // The scan runs over the session's gateway, signed in to as every operation is.
+        deviceScan_->setSignIn([this] { return gateway_->signIn(); });
         connect(deviceScan_, &DeviceScanWindow::projectChanged, this, [this] {
             treePane_->selectFirstItem();
             controller_->refresh();
         });
+        connect(deviceScan_, &DeviceScanWindow::activityChanged, controller_, &ActionController::refresh);
     }
     deviceScan_->present();
 }

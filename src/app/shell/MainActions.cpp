@@ -99,7 +99,8 @@ MainActions createMainActions(QObject* parent) {
 ControlledActions MainActions::controlled() const {
     return {addNode,        deleteNode, copyNode, pasteNode,  addCommand, deleteCommand, serialSetting,
             ethernetConfig, upload,     download, selectMode, showMemory, diagnose,      serialDebug,
-            modbusView,     verify,     gatewayBackups, changeGateway, undo,          redo, loopCheck};
+            modbusView,     verify,     gatewayBackups, changeGateway, undo,          redo, loopCheck,
+            findDevices};
 }
 
 QList<QAction*> MainActions::fileMenu() const {

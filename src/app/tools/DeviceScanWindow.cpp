@@ -1,13 +1,14 @@
 #include "tools/DeviceScanWindow.h"
 
 #include "app/ConfigurationScan.h"
-#include "app/GatewayBackups.h"
 #include "base/Prompt.h"
 #include "gateway/CDlgupdown.h"
 #include "hart/CodeTableLibraries.h"
 #include "link/GatewayLink.h"
 #include "model/CProductTarn.h"
 #include "os/FileSystem.h"
+#include "session/GatewayOperation.h"
+#include "session/GatewayTarget.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -48,13 +48,22 @@ QString statusOf(const ScannedAddress& found) {
 } // namespace
 
 DeviceScanWindow::DeviceScanWindow(Session& session, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), worker_(session.prompt(), this),
-      linkFactory_(&CDlgupdown::makeLink), backupFolder_(CDlgupdown::defaultBackupFolder().toStdString()) {
+    : QWidget(parent, Qt::Window), session_(session),
+      linkFactory_([](Session& scanned) { return makeLink(scanned.gateway()); }),
+      signIn_([&session] { return session.gateway().signedIn(); }),
+      backupFolder_(CDlgupdown::defaultBackupFolder().toStdString()),
+      worker_(std::make_unique<TransferWorker>(session.prompt())) {
+    connect(worker_.get(), &TransferWorker::finished, this, &DeviceScanWindow::scanEnded);
     build();
 }
 
 DeviceScanWindow::~DeviceScanWindow() {
-    stop_source_.request_stop();
+    // A scan still running stops between two exchanges (a scan configuration is restored all
+    // the same) before the names it reads go.
+    const bool running = worker_->running();
+    worker_.reset();
+    if (running)
+        session_.activity.operationEnded();
 }
 
 void DeviceScanWindow::build() {
@@ -182,11 +191,17 @@ void DeviceScanWindow::setRunning(bool running) {
 }
 
 void DeviceScanWindow::startScan() {
-    if (worker_.busy())
+    if (worker_->running())
         return;
     const DeviceScanOptions chosen = options();
     if (chosen.channels.empty()) {
         session_.prompt().message("Choose at least one channel to scan.");
+        return;
+    }
+    // The scan holds the gateway's link for its whole length, as a transfer does.
+    if (session_.activity.running() || session_.activity.open().holdLink()) {
+        session_.prompt().message(
+            "Another operation or window is using the gateway: let it end or close it, then scan.");
         return;
     }
     const GatewayModel model = session_.product.gatewayModel();
@@ -201,58 +216,58 @@ void DeviceScanWindow::startScan() {
         if (session_.prompt().ask(QuestionId::InterruptPolling, question, Buttons::YesNo) != Answer::Yes)
             return;
     }
+    if (!signIn_ || !signIn_())
+        return;
     std::unique_ptr<GatewayLink> link = linkFactory_(session_);
     if (!link)
         return;
-    worker_.setLink(std::move(link));
     // The manufacturers' names, bound once for the window's life.
     if (!names_) {
         names_ = std::make_unique<CodeTableLibraries>(session_.prompt());
         (void)(libraryFolder_.empty() ? names_->bind() : names_->bind(libraryFolder_));
     }
-    CodeTexts* names = names_->hasManufacturerFunction() ? names_.get() : nullptr;
-    stop_source_ = std::stop_source();
-    const std::stop_token stop = stop_source_.get_token();
-    ConfigurationScanOptions where;
-    where.backupFolder = backupFolder_;
-    where.gatewayKey = session_.state.linkKind == LinkKind::Ethernet
-                           ? ethernetGatewayKey(session_.state.gatewayIp, session_.link.configurationPort)
-                           : serialGatewayKey(session_.state.serialPortName);
-    QPointer<DeviceScanWindow> window(this);
-    const bool started =
-        worker_.run([=](GatewayLink& scanLink, Prompt& prompt, const OperationContext& worker) {
-            // Stop asks the scan to end between two exchanges; so does the worker when the
-            // window goes.
-            std::stop_source own;
-            const std::stop_callback fromWindow(stop, [&own] { own.request_stop(); });
-            const std::stop_callback fromWorker(worker.stopToken(), [&own] { own.request_stop(); });
-            const OperationContext context(own.get_token());
-            DeviceScanResult result;
-            if (throughConfiguration)
-                result =
-                    scanThroughConfiguration(model, scanLink, prompt, chosen, where, names, context).result;
-            else
-                result = scanOverPassThrough(scanLink, chosen, names, context);
-            return ExchangeWorker::Result([window, result = std::move(result)]() mutable {
-                if (window == nullptr)
-                    return;
-                window->result_ = std::move(result);
-                window->scanned_ = true;
-                window->showResult();
-                window->setRunning(false);
-                Q_EMIT window->scanFinished();
-            });
-        });
-    if (!started)
-        return;
+    OperationRequest request;
+    request.operation = GatewayOperation::Scan;
+    request.scan.model = model;
+    request.scan.options = chosen;
+    request.scan.throughConfiguration = throughConfiguration;
+    request.scan.interruptConsent = throughConfiguration; // asked just now
+    request.scan.backup.backupFolder = backupFolder_;
+    request.scan.backup.gatewayKey = session_.gateway().backupKey();
+    request.scan.names = names_->hasManufacturerFunction() ? names_.get() : nullptr;
+    session_.activity.operationStarted(GatewayOperation::Scan);
+    worker_->start(std::move(link), std::move(request));
     checkText_->clear();
     status_->setText(QStringLiteral("Scanning…"));
     setRunning(true);
+    Q_EMIT activityChanged();
 }
 
 void DeviceScanWindow::stopScan() {
-    stop_source_.request_stop();
+    worker_->requestStop();
     status_->setText(QStringLiteral("Stopping…"));
+}
+
+void DeviceScanWindow::scanEnded() {
+    session_.activity.operationEnded();
+    const OperationOutcome& outcome = worker_->outcome();
+    if (!outcome.scan.refusal.empty()) {
+        // Nothing was sent: the last result stays.
+        session_.prompt().message("The scan was not started: " + outcome.scan.refusal + ".");
+        status_->clear();
+        setRunning(false);
+        Q_EMIT activityChanged();
+        return;
+    }
+    result_ = outcome.scan.result;
+    scanned_ = true;
+    showResult();
+    if (outcome.scan.throughConfiguration && outcome.scan.restored && outcome.scan.restoreVerified)
+        status_->setText(status_->text() +
+                         QStringLiteral("; the gateway holds its configuration again (restored and verified)"));
+    setRunning(false);
+    Q_EMIT activityChanged();
+    Q_EMIT scanFinished();
 }
 
 void DeviceScanWindow::showResult() {

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app/InstrumentNodes.h"
-#include "gateway/ExchangeWorker.h"
+#include "gateway/TransferWorker.h"
 #include "tools/DeviceScan.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <vector>
 
 class QCheckBox;
@@ -34,18 +33,24 @@ class Session;
 //
 // The Vela-3H-RTU is scanned through the pass-through; the TCP models (and the RTU when the
 // box is ticked) through a scan configuration, after a question naming how long the PLC's data
-// stop. The scan runs on the worker; "Stop" ends it between two exchanges and keeps what was
+// stop. The scan is the core's Scan operation, run over the session's gateway (signed in to
+// first when it is not yet) on the same worker as the transfers; while it runs the session
+// counts it as the operation running. "Stop" ends it between two exchanges and keeps what was
 // found, and a scan configuration is then restored all the same.
 class DeviceScanWindow : public QWidget {
     Q_OBJECT
 public:
     using LinkFactory = std::function<std::unique_ptr<GatewayLink>(Session&)>;
+    // Makes sure the session is signed in to a gateway, asking only when it is not yet; false
+    // when the engineer cancelled. By default the gateway the session knows is taken.
+    using SignIn = std::function<bool()>;
 
     explicit DeviceScanWindow(Session& session, QWidget* parent = nullptr);
     ~DeviceScanWindow() override;
 
     void present();
     void setLinkFactory(LinkFactory factory) { linkFactory_ = std::move(factory); }
+    void setSignIn(SignIn signIn) { signIn_ = std::move(signIn); }
     void setBackupFolder(std::string folder) { backupFolder_ = std::move(folder); }
     void setLibraryFolder(std::string folder) { libraryFolder_ = std::move(folder); }
 
@@ -64,7 +69,7 @@ public:
     [[nodiscard]] QPlainTextEdit* checkText() const { return checkText_; }
     [[nodiscard]] QLabel* statusLabel() const { return status_; }
     [[nodiscard]] const DeviceScanResult& result() const { return result_; }
-    [[nodiscard]] ExchangeWorker& worker() { return worker_; }
+    [[nodiscard]] TransferWorker& worker() { return *worker_; }
 
     // Export… without its file dialog.
     bool exportTo(const std::string& path);
@@ -74,6 +79,8 @@ Q_SIGNALS:
     void projectChanged();
     // A scan has ended and its result is shown.
     void scanFinished();
+    // A scan started or ended: the session's activity changed, and the actions follow.
+    void activityChanged();
 
 public Q_SLOTS:
     void startScan();
@@ -86,15 +93,17 @@ private:
     void build();
     void showResult();
     void setRunning(bool running);
+    void scanEnded();
     [[nodiscard]] DeviceScanOptions options() const;
 
     Session& session_;
-    ExchangeWorker worker_;
     LinkFactory linkFactory_;
+    SignIn signIn_;
     std::string backupFolder_;
     std::string libraryFolder_;
-    std::stop_source stop_source_;
+    // The manufacturers' names the worker reads: they outlive it.
     std::unique_ptr<CodeTableLibraries> names_;
+    std::unique_ptr<TransferWorker> worker_;
     DeviceScanResult result_;
     bool scanned_ = false;
 

@@ -1,5 +1,6 @@
 #include "app/InstrumentNodes.h"
 
+#include "base/CsvCell.h"
 #include "base/Decimal.h"
 #include "base/PackedAscii.h"
 #include "base/Prompt.h"
@@ -38,21 +39,8 @@ std::string trim(std::string_view text) {
     return std::string(text);
 }
 
-std::string csvCell(const std::string& cell) {
-    const bool formula =
-        !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
-    if (!formula && cell.find_first_of(",\"\r\n") == std::string::npos)
-        return cell;
-    std::string out = "\"";
-    for (const char ch : cell) {
-        if (ch == '"')
-            out += '"';
-        out += ch;
-    }
-    return out + "\"";
-}
-
-// The rows of a CSV text, quoted cells unquoted; each row with its first line number.
+// The rows of a CSV text, quoted cells unquoted and the apostrophe that keeps a spreadsheet
+// from taking a cell for a formula taken off; each row with its first line number.
 struct CsvRow {
     int line = 0;
     std::vector<std::string> cells;
@@ -66,7 +54,7 @@ std::vector<CsvRow> csvRows(std::string_view text, std::string& error) {
     bool cellQuoted = false;
     int line = 1;
     const auto endCell = [&] {
-        row.cells.push_back(cellQuoted ? cell : trim(cell));
+        row.cells.emplace_back(csvCellValue(cellQuoted ? cell : trim(cell)));
         cell.clear();
         cellQuoted = false;
     };

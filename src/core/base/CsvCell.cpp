@@ -40,15 +40,24 @@ bool isNumberCell(std::string_view text) {
     return at == text.size();
 }
 
+bool startsLikeFormula(std::string_view text) {
+    return !text.empty() && (text.front() == '=' || text.front() == '+' || text.front() == '-' ||
+                             text.front() == '@' || text.front() == '\t' || text.front() == '\r');
+}
+
+std::string_view csvCellValue(std::string_view cell) {
+    if (cell.size() >= 2 && cell.front() == '\'' && startsLikeFormula(cell.substr(1)) &&
+        !isNumberCell(cell.substr(1)))
+        cell.remove_prefix(1);
+    return cell;
+}
+
 std::string csvCell(std::string_view text, char separator) {
     if (isNumberCell(text))
         return std::string(text);
     std::string cell;
     cell.reserve(text.size() + 3);
-    const bool formula =
-        !text.empty() && (text.front() == '=' || text.front() == '+' || text.front() == '-' ||
-                          text.front() == '@' || text.front() == '\t' || text.front() == '\r');
-    if (formula)
+    if (startsLikeFormula(text))
         cell += '\'';
     cell += text;
     if (cell.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos)

@@ -12,6 +12,15 @@ namespace korvan {
 // quoted, its double quotes doubled.
 [[nodiscard]] std::string csvCell(std::string_view text, char separator = ',');
 
+// What a cell csvCell wrote holds, once the CSV reader has unquoted it: the apostrophe in
+// front of a text that would start a formula is taken off again. Any other cell, one
+// starting with an apostrophe of its own included, is returned as it is.
+[[nodiscard]] std::string_view csvCellValue(std::string_view cell);
+
+// Whether a text starts the way a spreadsheet formula does ('=', '+', '-', '@', a tab or a
+// carriage return).
+[[nodiscard]] bool startsLikeFormula(std::string_view text);
+
 // Whether a cell is a plain decimal number: an optional minus, digits with at most one
 // point, and an optional exponent ("-1.5", "12", "2.5e-3").
 [[nodiscard]] bool isNumberCell(std::string_view text);

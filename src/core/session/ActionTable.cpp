@@ -32,6 +32,7 @@ OfferedActions offeredActions(const ActionSituation& situation) {
     offered.ethernetConfig = !serialModel && idle;
     offered.undo = idle && situation.canUndo;
     offered.redo = idle && situation.canRedo;
+    offered.findDevices = linkFree;
     return offered;
 }
 
@@ -66,6 +67,7 @@ std::string describe(const OfferedActions& offered) {
     line("ethernetConfig", offered.ethernetConfig);
     line("undo", offered.undo);
     line("redo", offered.redo);
+    line("findDevices", offered.findDevices);
     return text;
 }
 

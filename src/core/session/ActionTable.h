@@ -65,6 +65,7 @@ struct OfferedActions {
     bool ethernetConfig = false;
     bool undo = false;
     bool redo = false;
+    bool findDevices = false;
 
     friend bool operator==(const OfferedActions&, const OfferedActions&) = default;
 };
@@ -80,7 +81,9 @@ struct OfferedActions {
 // - the loop check reads the Modbus side as the Modbus View does and the devices' replies over
 //   the configuration link: Debug mode, while that link is free;
 // - Verify only reads, so it is offered in both modes; Gateway Backups lists files and is
-//   offered whenever no operation runs (its Restore follows `restore`).
+//   offered whenever no operation runs (its Restore follows `restore`);
+// - Find Devices is offered in both modes where Verify is: its scan holds the configuration
+//   link as long as it runs (and, through a scan configuration, restores what it changed).
 // Nothing else is remembered: when a window closes or an operation ends, what its mode
 // offers is offered again.
 [[nodiscard]] OfferedActions offeredActions(const ActionSituation& situation);

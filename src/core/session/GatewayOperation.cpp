@@ -19,6 +19,8 @@ std::string_view operationName(GatewayOperation operation) {
         return "Verify";
     case GatewayOperation::Restore:
         return "Restore";
+    case GatewayOperation::Scan:
+        return "Scan";
     case GatewayOperation::DiagnoseUpload:
         break;
     case GatewayOperation::LoopCheck:
@@ -43,14 +45,58 @@ OperationOutcome download(GatewayLink& link, Prompt& prompt, const OperationRequ
     return outcome;
 }
 
+OperationOutcome scan(GatewayLink& link, Prompt& prompt, const ScanRequest& request,
+                      const OperationContext& context) {
+    OperationOutcome outcome;
+    ScanOutcome& scanned = outcome.scan;
+    scanned.throughConfiguration = request.throughConfiguration;
+    if (!request.throughConfiguration && (link.isEthernet() || request.model != GatewayModel::Vela3hRtu))
+        scanned.refusal = "only the Vela-3H-RTU's serial line has the pass-through: the other links scan "
+                          "through a scan configuration";
+    else if (request.throughConfiguration && !request.interruptConsent)
+        scanned.refusal = "a scan through a scan configuration stops the gateway's data for the PLC, and "
+                          "that was not agreed to";
+    else if (request.options.channels.empty())
+        scanned.refusal = "no channel was chosen";
+    if (!scanned.refusal.empty()) {
+        outcome.end.end = TransferEnd::Refused;
+        return outcome;
+    }
+    if (request.throughConfiguration) {
+        ConfigurationScanOutcome done = scanThroughConfiguration(request.model, link, prompt, request.options,
+                                                                 request.backup, request.names, context);
+        outcome.backupFailed = done.backupFailed;
+        outcome.backupPath = std::move(done.backupPath);
+        scanned.restored = done.restored;
+        scanned.restoreVerified = done.restoreVerified;
+        // Only a restore that ran can have failed: when the scan ended before anything was
+        // downloaded, the gateway was not changed.
+        scanned.restoreFailed = !done.restoreProblem.empty();
+        scanned.restoreProblem = std::move(done.restoreProblem);
+        scanned.result = std::move(done.result);
+    } else {
+        scanned.result = scanOverPassThrough(link, request.options, request.names, context);
+    }
+    if (scanned.result.stopped)
+        outcome.end.end = TransferEnd::Stopped;
+    else if (!scanned.result.failure.empty())
+        outcome.end.end = TransferEnd::Failed;
+    else
+        outcome.end.end = TransferEnd::Done;
+    return outcome;
+}
+
 } // namespace
 
 OperationOutcome runOperation(GatewayLink& link, Prompt& prompt, const OperationRequest& request,
                               const OperationContext& context) {
     OperationOutcome outcome;
-    // A loop check given its plan reads nothing of a product.
-    if (request.product == nullptr &&
-        !(request.operation == GatewayOperation::LoopCheck && request.loopCheck.plan != nullptr))
+    // A loop check given its plan reads nothing of a product; a scan reads the devices, not a
+    // configuration, and takes none.
+    const bool needsProduct =
+        request.operation != GatewayOperation::Scan &&
+        !(request.operation == GatewayOperation::LoopCheck && request.loopCheck.plan != nullptr);
+    if (request.product == nullptr && needsProduct)
         return outcome;
     switch (request.operation) {
     case GatewayOperation::Download:
@@ -74,6 +120,9 @@ OperationOutcome runOperation(GatewayLink& link, Prompt& prompt, const Operation
     }
     case GatewayOperation::LoopCheck:
         outcome = runLoopCheckOperation(link, prompt, request, context);
+        break;
+    case GatewayOperation::Scan:
+        outcome = scan(link, prompt, request.scan, context);
         break;
     }
     outcome.operation = request.operation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ConfigurationScan.h"
 #include "app/GuardedDownload.h"
 #include "app/TransferRun.h"
 #include "base/OperationContext.h"
@@ -12,6 +13,7 @@
 namespace korvan {
 
 class CProductTarn;
+class CodeTexts;
 class GatewayLink;
 class ProjectDocument;
 class Prompt;
@@ -25,6 +27,7 @@ enum class GatewayOperation {
     Restore,        // a backup file's configuration into the gateway; the project is not touched
     DiagnoseUpload, // the gateway's configuration into Diagnose's own product
     LoopCheck,      // each polled value the PLC reads beside its device's; nothing is written
+    Scan,           // the HART devices on the channels, over the pass-through or a scan configuration
 };
 
 [[nodiscard]] std::string_view operationName(GatewayOperation operation);
@@ -32,6 +35,37 @@ enum class GatewayOperation {
 [[nodiscard]] constexpr bool writesGateway(GatewayOperation operation) {
     return operation == GatewayOperation::Download || operation == GatewayOperation::Restore;
 }
+
+// A device scan's options.
+struct ScanRequest {
+    GatewayModel model = GatewayModel::None;
+    DeviceScanOptions options;
+    // Through a scan configuration (the TCP models' only way; the Vela-3H-RTU's when asked)
+    // rather than the serial line's pass-through.
+    bool throughConfiguration = false;
+    // The engineer agreed that the gateway's data for the PLC stop meanwhile: a scan through a
+    // configuration is refused without it.
+    bool interruptConsent = false;
+    // Where a scan configuration's backup is kept, and the gateway's part of its name.
+    ConfigurationScanOptions backup;
+    // The manufacturers' names; null shows their codes.
+    CodeTexts* names = nullptr;
+};
+
+// How a device scan ended, beside the operation's end: the devices found, and for a scan
+// through a configuration whether the gateway holds its own configuration again.
+struct ScanOutcome {
+    DeviceScanResult result;
+    bool throughConfiguration = false;
+    bool restored = false;
+    bool restoreVerified = false;
+    // The backup was written and something was downloaded, but the gateway does not hold the
+    // backup again: the loud message naming the backup, already told to the prompt.
+    bool restoreFailed = false;
+    std::string restoreProblem;
+    // Why the scan was refused before anything was sent; empty otherwise.
+    std::string refusal;
+};
 
 struct OperationRequest {
     GatewayOperation operation = GatewayOperation::Download;
@@ -45,6 +79,8 @@ struct OperationRequest {
     bool announceUpload = true;
     // A loop check's options, Modbus line and plan (it needs no product when given a plan).
     LoopCheckRequest loopCheck;
+    // A scan's options (the product is not used).
+    ScanRequest scan;
 };
 
 struct OperationOutcome {
@@ -61,6 +97,8 @@ struct OperationOutcome {
     std::vector<ProductDifference> differences;
     // A loop check's rows.
     LoopCheckOutcome loopCheck;
+    // A scan's devices and restore.
+    ScanOutcome scan;
 
     [[nodiscard]] bool done() const { return end.end == TransferEnd::Done; }
     // The operation sent something or read something (not refused, not cancelled).

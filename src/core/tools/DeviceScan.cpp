@@ -1,5 +1,7 @@
 #include "tools/DeviceScan.h"
 
+#include "base/CsvCell.h"
+#include "base/Utf8Text.h"
 #include "hart/CodeTexts.h"
 #include "link/FrameTable.h"
 #include "link/GatewayLink.h"
@@ -74,39 +76,6 @@ bool readTags(GatewayLink& link, int channel, ScannedAddress& found) {
     if (longTag.frame && longTag.frame->responseCode == 0)
         found.longTag = longTagFromCommand20(longTag.frame->data);
     return true;
-}
-
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
-// A cell that would start a formula in a spreadsheet, or holds a separator, is quoted.
-std::string csvCell(const std::string& cell) {
-    const bool formula =
-        !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
-    if (!formula && cell.find_first_of(",\"\r\n") == std::string::npos)
-        return cell;
-    std::string out = "\"";
-    for (const char ch : cell) {
-        if (ch == '"')
-            out += '"';
-        out += ch;
-    }
-    return out + "\"";
 }
 
 std::string statusText(const ScannedAddress& found) {

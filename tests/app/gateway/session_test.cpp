@@ -22,7 +22,9 @@
 #include "shell/CDlgSelectMode.h"
 #include "tools/CDlgDiagnose.h"
 #include "tools/CDlgMemoryDisplay.h"
+#include "gateway/LinkTracePane.h"
 #include "tools/CDlgModbusView.h"
+#include "tools/DeviceScanWindow.h"
 #include "tools/LiveToolWindows.h"
 #include "tools/ModbusValueModel.h"
 
@@ -36,6 +38,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace korvan;
@@ -325,6 +328,78 @@ private Q_SLOTS:
         fixture.core().presetGateway(options);
         QVERIFY(fixture.core().signedIn());
         QCOMPARE(fixture.window->gatewayText(), QStringLiteral("Vela-1H-TCP 127.0.0.1:5020"));
+    }
+
+    // Find Devices is one more operation of the session: its Scan signs in through the search
+    // window when nobody has yet, later operations use that gateway, the other actions wait
+    // while it runs, and its frames reach the Link Trace.
+    void findDevicesScansTheSessionsGateway() {
+        sim::SimOptions options = test::simulatorFor(GatewayModel::Vela3hTcp);
+        sim::SimulatedDevice device;
+        device.channel = 1;
+        device.address = 0;
+        device.tag = "TT-101";
+        device.manufacturer = 38;
+        options.devices = sim::DeviceSet{{{1, 0}, device}};
+        options.lifetimeMs = 120000;
+        test::SimulatorRun run(options);
+        test::WindowFixture fixture(GatewayModel::Vela3hTcp);
+        prepare(fixture, run);
+        chooseMode(fixture, WorkMode::Debug);
+        QVERIFY(fixture.actions().findDevices->isEnabled());
+        fixture.actions().findDevices->trigger();
+        gui::DeviceScanWindow* scan = fixture.window->deviceScanWindow();
+        QVERIFY(scan != nullptr);
+        scan->setLibraryFolder(KORVAN_BIN_DIR);
+        scan->channelBox(1)->setChecked(false);
+        scan->channelBox(2)->setChecked(false);
+        fixture.window->tracePane()->takeRows();
+        QTest::mouseClick(fixture.window->tracePane()->clearButton(), Qt::LeftButton);
+
+        SearchWatch searches;
+        fixture.prompt().answerNext(Answer::Yes); // the PLC's data stop meanwhile
+        const test::ModalDriver driver(
+            [](QWidget* opened) {
+                auto* search = qobject_cast<gui::CSearch*>(opened);
+                QVERIFY(search != nullptr);
+                QTRY_VERIFY_WITH_TIMEOUT(search->signInButton()->isEnabled(), 10000);
+                QTest::keyClick(search->list(), Qt::Key_Return);
+            },
+            waitMs);
+        QSignalSpy finished(scan, &gui::DeviceScanWindow::scanFinished);
+        QTest::mouseClick(scan->scanButton(), Qt::LeftButton);
+        QCOMPARE(searches.shown(), 1);
+        QVERIFY(fixture.core().signedIn());
+        QVERIFY(fixture.window->gatewayLabel()->text().contains(fixture.window->gatewayText()));
+        // While it runs, nothing else reaches the gateway.
+        QVERIFY(fixture.core().activity.running());
+        for (QAction* action : {fixture.actions().findDevices, fixture.actions().verify, fixture.actions().diagnose,
+                                fixture.actions().showMemory, fixture.actions().changeGateway,
+                                fixture.actions().selectMode})
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(finished.wait(60000));
+        QVERIFY(!fixture.core().activity.running());
+        QCOMPARE(scan->table(0)->item(0, 1)->text(), QStringLiteral("TT-101"));
+        QVERIFY(scan->statusLabel()->text().contains(QStringLiteral("restored and verified")));
+        for (QAction* action : {fixture.actions().findDevices, fixture.actions().verify, fixture.actions().diagnose,
+                                fixture.actions().showMemory, fixture.actions().changeGateway})
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+
+        // The scan configuration's download and the restore went through the Link Trace.
+        fixture.window->tracePane()->takeRows();
+        QStringList descriptions;
+        const QAbstractItemModel* rows = fixture.window->tracePane()->table()->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            descriptions << rows->index(row, gui::LinkTraceModel::Description).data().toString();
+        // Two scan configurations and the restore, each with Channel1's frame.
+        QVERIFY2(descriptions.filter(QStringLiteral("channel frame 'C', channel 1")).size() >= 3,
+                 qPrintable(descriptions.join(QLatin1Char('\n'))));
+
+        // Later operations use the same gateway: Verify asks for none.
+        fixture.actions().verify->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.window->verifyResultWindow() != nullptr, waitMs);
+        fixture.window->verifyResultWindow()->close();
+        QCOMPARE(searches.shown(), 1);
     }
 };
 

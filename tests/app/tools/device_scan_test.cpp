@@ -207,7 +207,7 @@ void DeviceScanTest::theTcpScanAsksFirstAndLeavesTheGatewayAsItWas() {
     scan.prompt().answerNext(Answer::No);
     QTest::mouseClick(scan.window->scanButton(), Qt::LeftButton);
     QCOMPARE(scan.prompt().asked, std::vector<QuestionId>{QuestionId::InterruptPolling});
-    QVERIFY(!scan.window->worker().busy());
+    QVERIFY(!scan.window->worker().running());
 
     scan.prompt().answerNext(Answer::Yes);
     scan.scan();

@@ -92,11 +92,34 @@ TEST(InstrumentList, AScanWritesTheListANewProjectReads) {
         list.substr(0, list.find('\n') + 1),
         "channel,polling address,tag,commands,long tag,manufacturer,device type,revisions,unique identifier,"
         "descriptor\r\n");
-    EXPECT_NE(list.find("\r\n2,1,\"=CMD\",3,"), std::string::npos) << list; // a formula is quoted
+    EXPECT_NE(list.find("\r\n2,1,'=CMD,3,"), std::string::npos) << list; // kept from being a formula
     const auto read = readInstrumentList(list, GatewayModel::Vela3hTcp);
     ASSERT_EQ(read.error, "");
     ASSERT_EQ(read.instruments.size(), 3u);
     EXPECT_EQ(read.instruments[1].tag, "=CMD");
+}
+
+// Tags a spreadsheet would take for a formula are written with a leading apostrophe, in the
+// instrument list and in the scan's own CSV, and the list reads back with the tags as found.
+TEST(InstrumentList, FormulaLikeTagsComeBackAsTheyWere) {
+    const std::vector<std::string> tags{"=TT101", "+PT201", "-FT202", "@LT203", "'QT204", "-1"};
+    ChannelScan channel{1, {}};
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        channel.addresses.push_back(device(static_cast<int>(i), tags[i], static_cast<std::uint32_t>(i + 1)));
+    const DeviceScanResult scan = scanOf({channel});
+    const std::string list = instrumentListCsv(scan);
+    const std::string table = scanCsv(scan);
+    for (const char* written : {"\r\n2,0,'=TT101,", "\r\n2,1,'+PT201,", "\r\n2,2,'-FT202,", "\r\n2,3,'@LT203,",
+                                "\r\n2,4,'QT204,", "\r\n2,5,-1,"}) {
+        EXPECT_NE(list.find(written), std::string::npos) << written << '\n' << list;
+        EXPECT_NE(table.find(written), std::string::npos) << written << '\n' << table;
+    }
+    EXPECT_EQ(list.find("\"="), std::string::npos) << list;
+    const auto read = readInstrumentList(list, GatewayModel::Vela3hTcp);
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.instruments.size(), tags.size());
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        EXPECT_EQ(read.instruments[i].tag, tags[i]);
 }
 
 TEST(InstrumentNodes, OneDeviceAtZeroIsPointToPointOthersMultiDrop) {

@@ -42,6 +42,36 @@ TEST(CsvCell, QuotesWhatASpreadsheetWouldTakeForAFormulaAndKeepsNumbers) {
     EXPECT_EQ(csvCell("=x", '\t'), "'=x");
 }
 
+// Once a reader has unquoted a cell, the apostrophe csvCell put in front is taken off again;
+// an apostrophe the text had of its own stays.
+TEST(CsvCell, ItsValueIsTheTextWritten) {
+    for (const char* text : {"=1+2", "+1 tag", "-tag", "-", "@SUM(A1)", "\tx", "\rx", "-1.5", "plain", "'plain",
+                             "'", "", "''=x"}) {
+        std::string cell = csvCell(text);
+        if (cell.size() >= 2 && cell.front() == '"') { // unquoted as a reader does
+            cell = cell.substr(1, cell.size() - 2);
+            for (std::size_t at = cell.find("\"\""); at != std::string::npos; at = cell.find("\"\"", at + 1))
+                cell.erase(at, 1);
+        }
+        EXPECT_EQ(csvCellValue(cell), text) << '"' << text << '"';
+    }
+    // A number with an apostrophe was not written by csvCell: it stays as it is.
+    EXPECT_EQ(csvCellValue("'-1.5"), "'-1.5");
+}
+
+TEST(Utf8Text, JsonStringEscapesAndStaysValid) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"TT-101", "\"TT-101\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {std::string("a\0\n\x1f", 4), "\"a\\u0000\\u000a\\u001f\""},
+        {"Temp \xC2\xB0" "C", "\"Temp \xC2\xB0" "C\""},
+        {"Temp \xB0" "C", "\"Temp \xEF\xBF\xBD" "C\""},
+        {"", "\"\""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(jsonString(text), expected);
+}
+
 TEST(Utf8Text, ReplacesEveryByteOutsideAWellFormedSequence) {
     const std::pair<std::string, std::string> cases[] = {
         {"Temp \xC2\xB0"

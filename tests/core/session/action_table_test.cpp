@@ -39,17 +39,17 @@ struct Row {
 TEST(ActionTable, OffersWhatTheModeWindowsAndOperationAllow) {
     const std::vector<Row> rows = {
         {"config, idle, tcp", config, tcp, {}, false,
-         on({&A::selectMode, &A::download, &A::upload, &A::verify, &A::gatewayBackups, &A::restore,
+         on({&A::selectMode, &A::download, &A::upload, &A::verify, &A::findDevices, &A::gatewayBackups, &A::restore,
              &A::changeGateway, &A::ethernetConfig, &A::undo, &A::redo})},
         {"config, idle, rtu", config, rtu, {}, false,
-         on({&A::selectMode, &A::download, &A::upload, &A::verify, &A::gatewayBackups, &A::restore,
+         on({&A::selectMode, &A::download, &A::upload, &A::verify, &A::findDevices, &A::gatewayBackups, &A::restore,
              &A::changeGateway, &A::serialSetting, &A::undo, &A::redo})},
         {"config, running", config, tcp, {}, true, on({})},
         {"debug, idle, tcp", debug, tcp, {}, false,
-         on({&A::selectMode, &A::verify, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
+         on({&A::selectMode, &A::verify, &A::findDevices, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
              &A::modbusView, &A::loopCheck, &A::ethernetConfig, &A::undo, &A::redo})},
         {"debug, idle, rtu", debug, rtu, {}, false,
-         on({&A::selectMode, &A::verify, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
+         on({&A::selectMode, &A::verify, &A::findDevices, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
              &A::serialDebug, &A::modbusView, &A::loopCheck, &A::serialSetting, &A::undo, &A::redo})},
         {"debug, running", debug, tcp, {}, true, on({&A::modbusView})},
         // A running loop check holds the configuration link like any other operation.
@@ -64,7 +64,7 @@ TEST(ActionTable, OffersWhatTheModeWindowsAndOperationAllow) {
          on({&A::selectMode, &A::gatewayBackups, &A::serialDebug, &A::modbusView, &A::serialSetting, &A::undo,
              &A::redo})},
         {"debug, modbus view open", debug, tcp, windows({LiveWindow::ModbusView}), false,
-         on({&A::selectMode, &A::verify, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
+         on({&A::selectMode, &A::verify, &A::findDevices, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
              &A::modbusView, &A::loopCheck, &A::ethernetConfig, &A::undo, &A::redo})},
         // Back in Config mode with the memory display still open: nothing writes the gateway
         // under it (Restore included).
@@ -162,6 +162,16 @@ TEST(ActionTable, EveryEndGivesBackWhatTheModeOffers) {
              a.operationStarted(GatewayOperation::LoopCheck);
              a.operationEnded();
          }},
+        {"scan in Debug mode", debug,
+         [](SessionActivity& a) {
+             a.operationStarted(GatewayOperation::Scan);
+             a.operationEnded();
+         }},
+        {"scan in Config mode", config,
+         [](SessionActivity& a) {
+             a.operationStarted(GatewayOperation::Scan);
+             a.operationEnded();
+         }},
     };
     for (const GatewayModel model : {tcp, rtu, GatewayModel::Vela1hTcp}) {
         for (const Transition& transition : transitions) {
@@ -190,6 +200,24 @@ TEST(ActionTable, ARunningOperationHoldsEverythingElse) {
     EXPECT_FALSE(offered.undo);
     activity.operationEnded();
     EXPECT_FALSE(activity.running());
+}
+
+// A scan holds the link like a transfer: while it runs, no transfer, live window or other scan.
+TEST(ActionTable, AScanHoldsTheLinkInBothModes) {
+    for (const WorkMode mode : {config, debug}) {
+        SessionActivity activity;
+        const ActionSituation base{mode, rtu, {}, false, true, true, true};
+        EXPECT_TRUE(offeredActions(activity.situation(base)).findDevices);
+        activity.operationStarted(GatewayOperation::Scan);
+        const OfferedActions offered = offeredActions(activity.situation(base));
+        EXPECT_FALSE(offered.findDevices);
+        EXPECT_FALSE(offered.download);
+        EXPECT_FALSE(offered.verify);
+        EXPECT_FALSE(offered.diagnose);
+        EXPECT_FALSE(offered.showMemory);
+        EXPECT_FALSE(offered.changeGateway);
+        EXPECT_FALSE(offered.selectMode);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/SimulatorRun.h"
 #include "support/TempDir.h"
+#include "tools/DeviceScan.h"
 
 #include <functional>
 
@@ -256,6 +257,143 @@ INSTANTIATE_TEST_SUITE_P(Links, OperationFrames,
                                          LinkCase{GatewayModel::Vela3hRtu, true}),
                          caseName);
 
+// Two devices on the second channel, one on the first.
+sim::SimOptions simWithDevices(const LinkCase& c) {
+    sim::SimOptions options = simFor(c);
+    sim::DeviceSet devices;
+    for (const auto& [channel, address, tag] : {std::tuple{1, 0, "TT-101"}, std::tuple{2, 1, "PT-201"},
+                                                std::tuple{2, 3, "FT-203"}}) {
+        sim::SimulatedDevice device;
+        device.channel = channel;
+        device.address = address;
+        device.tag = tag;
+        device.manufacturer = 38;
+        device.deviceType = 7;
+        device.deviceId = static_cast<std::uint32_t>(channel * 16 + address);
+        devices.emplace(std::pair{channel, address}, device);
+    }
+    options.devices = std::move(devices);
+    return options;
+}
+
+// The frames one scan sends, and what it found.
+struct ScanRun {
+    std::vector<std::string> frames;
+    DeviceScanResult result;
+};
+
+ScanRun scanRun(const LinkCase& c, const std::function<DeviceScanResult(GatewayLink&)>& scan) {
+    test::SimulatorRun sim(simWithDevices(c));
+    auto link = makeLink(targetOf(sim, c));
+    ScanRun run;
+    run.result = scan(*link);
+    // The pass-through's last leave request gets no answer: it may still be on its way.
+    const auto leftLast = [&] {
+        const std::vector<std::string> frames = framesOf(sim);
+        return !c.serial || (!frames.empty() && frames.back().starts_with("pty: 74 2 "));
+    };
+    if (!leftLast())
+        (void)sim.waitForFrames(sim.simulator().frames().size() + 1);
+    run.frames = framesOf(sim);
+    return run;
+}
+
+std::vector<std::string> tagsFound(const DeviceScanResult& result) {
+    std::vector<std::string> tags;
+    for (const ChannelScan& channel : result.channels)
+        for (const ScannedAddress* found : channel.devices())
+            tags.push_back(found->tag ? found->tag->tag : "?");
+    return tags;
+}
+
+// A scan run through the entry point sends what the scan functions send on their own, frame
+// for frame: over the pass-through, and through a scan configuration with its backup and
+// restore.
+TEST(ScanOperation, SendsTheScansFrames) {
+    const test::TempDir dir;
+    struct Case {
+        const char* name;
+        LinkCase link;
+        bool throughConfiguration;
+        std::vector<int> channels;
+        std::vector<std::string> tags;
+    };
+    // One channel through a scan configuration: each waits for the polling of 16 nodes.
+    for (const Case& each : {Case{"pass-through", {GatewayModel::Vela3hRtu, true}, false, {0, 1},
+                                  {"TT-101", "PT-201", "FT-203"}},
+                             Case{"scan configuration", {GatewayModel::Vela3hTcp, false}, true, {1},
+                                  {"PT-201", "FT-203"}}}) {
+        DeviceScanOptions options;
+        options.channels = each.channels;
+        options.highestAddress = 3;
+        ConfigurationScanOptions backup{dir.file(std::string("backups-") + each.name), "127.0.0.1"};
+        const ScanRun today = scanRun(each.link, [&](GatewayLink& link) {
+            test::ScriptedPrompt prompt;
+            if (!each.throughConfiguration)
+                return scanOverPassThrough(link, options, nullptr);
+            ConfigurationScanOutcome outcome =
+                scanThroughConfiguration(each.link.model, link, prompt, options, backup, nullptr);
+            EXPECT_TRUE(outcome.gatewayAsBefore()) << each.name;
+            return outcome.result;
+        });
+        const ScanRun session = scanRun(each.link, [&](GatewayLink& link) {
+            test::ScriptedPrompt prompt;
+            OperationRequest request;
+            request.operation = GatewayOperation::Scan;
+            request.scan.model = each.link.model;
+            request.scan.options = options;
+            request.scan.throughConfiguration = each.throughConfiguration;
+            request.scan.interruptConsent = true;
+            request.scan.backup = backup;
+            OperationOutcome outcome = runOperation(link, prompt, request);
+            EXPECT_TRUE(outcome.done()) << each.name;
+            EXPECT_EQ(outcome.operation, GatewayOperation::Scan);
+            EXPECT_EQ(outcome.scan.throughConfiguration, each.throughConfiguration);
+            EXPECT_EQ(outcome.scan.restored && outcome.scan.restoreVerified, each.throughConfiguration);
+            EXPECT_FALSE(outcome.scan.restoreFailed);
+            EXPECT_EQ(outcome.backupPath.empty(), !each.throughConfiguration);
+            EXPECT_TRUE(prompt.shown.empty()) << each.name;
+            return outcome.scan.result;
+        });
+        EXPECT_FALSE(today.frames.empty()) << each.name;
+        EXPECT_EQ(session.frames, today.frames) << each.name;
+        EXPECT_EQ(tagsFound(session.result), each.tags) << each.name;
+    }
+}
+
+// Nothing is sent for a scan that cannot or may not run: the pass-through over Ethernet, a
+// scan configuration without the engineer's consent, no channel.
+TEST(ScanOperation, IsRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* name;
+        LinkCase link;
+        bool throughConfiguration;
+        bool consent;
+        std::vector<int> channels;
+        const char* refusal;
+    };
+    for (const Case& each :
+         {Case{"pass-through over TCP", {GatewayModel::Vela3hTcp, false}, false, true, {0}, "pass-through"},
+          Case{"no consent", {GatewayModel::Vela3hTcp, false}, true, false, {0}, "not agreed to"},
+          Case{"no consent over the serial line", {GatewayModel::Vela3hRtu, true}, true, false, {0},
+               "not agreed to"},
+          Case{"no channel", {GatewayModel::Vela3hRtu, true}, false, true, {}, "no channel"}}) {
+        test::SimulatorRun sim(simWithDevices(each.link));
+        auto link = makeLink(targetOf(sim, each.link));
+        test::ScriptedPrompt prompt;
+        OperationRequest request;
+        request.operation = GatewayOperation::Scan;
+        request.scan.model = each.link.model;
+        request.scan.options.channels = each.channels;
+        request.scan.throughConfiguration = each.throughConfiguration;
+        request.scan.interruptConsent = each.consent;
+        const OperationOutcome outcome = runOperation(*link, prompt, request);
+        EXPECT_EQ(outcome.end.end, TransferEnd::Refused) << each.name;
+        EXPECT_NE(outcome.scan.refusal.find(each.refusal), std::string::npos) << outcome.scan.refusal;
+        EXPECT_TRUE(framesOf(sim).empty()) << each.name;
+    }
+}
+
 TEST(ApplyOutcome, OnlyAnUploadTouchesTheProject) {
     AppState state;
     CProductTarn product;
@@ -263,7 +401,8 @@ TEST(ApplyOutcome, OnlyAnUploadTouchesTheProject) {
     test::ScriptedPrompt prompt;
     ProjectDocument document(product, state, prompt);
     for (const GatewayOperation operation : {GatewayOperation::Download, GatewayOperation::Verify,
-                                             GatewayOperation::Restore, GatewayOperation::DiagnoseUpload}) {
+                                             GatewayOperation::Restore, GatewayOperation::DiagnoseUpload,
+                                             GatewayOperation::Scan}) {
         OperationOutcome outcome;
         outcome.operation = operation;
         outcome.end = {TransferEnd::Done, ResultCode::Success, false};
