@@ -13,6 +13,8 @@ enum class FramePort {
     Management,    // TCP, port 18801: request code, length, payload
     Search,        // UDP: the gateway search
     Serial,        // the serial line: the private frame as is
+    ModbusTcp,     // a Modbus master's requests and answers, MBAP header first
+    ModbusRtu,     // the same on a serial line: slave address first, CRC last
 };
 
 struct FrameContext {

@@ -68,7 +68,9 @@ void LinkTrace::record(const os::TraceRecord& record) {
     if (hasBytes) {
         const bool sent = record.step == os::TraceStep::Send;
         FramePort port = FramePort::Serial;
-        if (record.link == os::TraceLink::Udp) {
+        if (record.modbus) {
+            port = record.link == os::TraceLink::Serial ? FramePort::ModbusRtu : FramePort::ModbusTcp;
+        } else if (record.link == os::TraceLink::Udp) {
             port = FramePort::Search;
         } else if (record.link == os::TraceLink::Tcp) {
             if (sent && !connection.known) {

@@ -38,7 +38,7 @@ struct ModbusClient::Context {
             return;
         if (ExchangeRecorder* recorder = attachedRecorder())
             recorder->record({std::chrono::system_clock::now(), link, step, result, traced, local, remote,
-                              device, timeoutMs, bytes});
+                              device, timeoutMs, bytes, true});
     }
 
     ~Context() {

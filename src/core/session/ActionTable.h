@@ -44,6 +44,9 @@ struct ActionSituation {
     bool serialDebugAllowed = false;
     bool canUndo = false;
     bool canRedo = false;
+    // A project has been made, loaded or opened. Before the first one nothing that depends on
+    // the mode or the gateway is offered.
+    bool projectOpen = true;
 };
 
 // Which actions are offered. Every action of the main window that the gateway, the mode or
@@ -77,14 +80,20 @@ struct OfferedActions {
 //   Gateway and the other such windows off; Diagnose, the memory display and the serial
 //   debug assistant exclude each other;
 // - Verify only reads, so it is offered in both modes; Gateway Backups lists files and is
-//   offered whenever no operation runs (its Restore follows `restore`).
+//   offered whenever no operation runs (its Restore follows `restore`);
+// - before the first project only what the model decides (Serial setting or Ethernet Config),
+//   Gateway Backups and Change Gateway are offered.
 // Nothing else is remembered: when a window closes or an operation ends, what its mode
 // offers is offered again.
 [[nodiscard]] OfferedActions offeredActions(const ActionSituation& situation);
 
 // The application state's enable flags show what the table offers, so that whatever reads
-// them agrees with the actions.
+// them agrees with the actions. Nothing else writes them.
 void showOfferedIn(const OfferedActions& offered, AppState& state);
+
+// The situation the application state alone tells: its mode, model and Modbus slave flag,
+// no window open and no operation running.
+[[nodiscard]] ActionSituation situationOf(const AppState& state);
 
 // One line per action, "download on" / "download off", for a test's messages.
 [[nodiscard]] std::string describe(const OfferedActions& offered);
