@@ -220,13 +220,15 @@ constexpr std::array commands{
                  "back (the backup's path is printed), 1 when the scan ended early.\n",
                  runScan},
     CommandEntry{"modbus-read", CommandGroup::Gateway,
-                 "FILE LINK [--count N] [--interval MS] [--csv] [--trust-project]",
+                 "FILE LINK [--count N] [--interval MS] [--csv|--json] [--trust-project]",
                  "read the registers a PLC reads, decoded through the register map",
                  "Reads the Modbus registers the project maps (as 'korvanctl map FILE' lists them)\n"
                  "as a PLC does, with function code 3 in the fewest requests (at most 125\n"
                  "registers each), and prints one table per scan: tag, registers, type, the decoded\n"
-                 "value, its unit, its age in ms and its quality (read, exception N, time-out,\n"
-                 "link failed).\n"
+                 "value, its unit, \"Since Read ms\" (the time since the Modbus read that brought\n"
+                 "it), \"Worst Data Age ms\" (the longest the gateway may hold it without a fresh\n"
+                 "reply from the device: its channel's worst poll round, or why it is not polled)\n"
+                 "and its quality (read, exception N, time-out, link failed).\n"
                  "  LINK                    --gateway HOST[:PORT]: Modbus TCP (the TCP models), unit 1,\n"
                  "                          default port 502; or --serial DEVICE: Modbus RTU\n"
                  "                          (Vela-3H-RTU) with the project's Fieldbus Baudrate, Data\n"
@@ -235,6 +237,8 @@ constexpr std::array commands{
                  "  --interval MS           time between scans, default 1000\n"
                  "  --csv                   CSV rows with a time stamp instead of the tables (a cell\n"
                  "                          that would start a formula gets a leading apostrophe)\n"
+                 "  --json                  one JSON document after the last scan: the rows of every\n"
+                 "                          scan with their time stamp, and the warnings\n"
                  "  --trust-project         decode with FILE's map without reading the gateway's\n"
                  "                          configuration first\n"
                  "First the gateway's configuration is read, as 'verify' reads it: when it is not\n"

@@ -9,6 +9,7 @@
 #include "app/GatewayOptions.h"
 #include "export/RegisterMapFile.h"
 #include "hart/CodeTableLibraries.h"
+#include "mapping/PollBudget.h"
 #include "mapping/RegisterMap.h"
 #include "mapping/RegisterMapTable.h"
 #include "model/CProductTarn.h"
@@ -19,10 +20,13 @@
 #include "session/LiveMapCheck.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
 #include <ostream>
+#include <iterator>
 #include <utility>
 
 namespace korvan::cli {
@@ -46,11 +50,25 @@ std::string registersText(const RegisterMapValue& value) {
                                           std::to_string(value.firstRegister + value.registerCount - 1);
 }
 
-MapTable scanTable(const PlcScanner& scanner, CodeTexts* codes, const std::string& stamp, bool csv) {
+// The longest the gateway may hold a value without a fresh reply from its device, in whole
+// milliseconds; the reason instead where no poll round repeats its command.
+std::string worstAgeCell(const ValueAge& age) {
+    if (!age.worstMs)
+        return age.text;
+    return std::to_string(static_cast<std::int64_t>(std::ceil(*age.worstMs)));
+}
+
+// "Since Read ms" is the time since the Modbus read that brought the value; "Worst Data Age
+// ms" how old the value itself may be in the gateway, from its channel's poll budget.
+MapTable scanTable(const PlcScanner& scanner, const std::vector<ValueAge>& ages, CodeTexts* codes,
+                   const std::string& stamp, bool stamped) {
     MapTable table;
-    table.header = {"Tag", "Registers", "Type", "Value", "Unit", "Age ms", "Quality"};
-    if (csv)
+    table.header = {"Tag", "Registers", "Type", "Value", "Unit", "Since Read ms", "Worst Data Age ms", "Quality"};
+    table.numberColumns = {5, 6};
+    if (stamped) {
         table.header.insert(table.header.begin(), "Time");
+        table.numberColumns = {6, 7};
+    }
     const auto now = PlcScanner::Clock::now();
     for (std::size_t i = 0; i < scanner.map().values.size(); ++i) {
         const RegisterMapValue& value = scanner.map().values[i];
@@ -61,8 +79,9 @@ MapTable scanTable(const PlcScanner& scanner, CodeTexts* codes, const std::strin
                                      reading.decoded.text,
                                      reading.decoded.unit,
                                      reading.age ? std::to_string(reading.age->count()) : "-",
+                                     i < ages.size() ? worstAgeCell(ages[i]) : "-",
                                      qualityText(reading.quality, reading.exceptionCode)};
-        if (csv)
+        if (stamped)
             row.insert(row.begin(), stamp);
         table.rows.push_back(std::move(row));
     }
@@ -86,11 +105,14 @@ std::unique_ptr<os::ModbusClient> clientFor(const Invocation& invocation, const 
 
 int runModbusRead(CliContext& context) {
     const CommandArguments arguments(context.invocation.arguments, {"--count", "--interval"},
-                                     {"--csv", "--trust-project"});
+                                     {"--csv", "--json", "--trust-project"});
     arguments.expectPositional(1, "FILE");
     const int count = countOption(arguments, "--count", 1, 1);
     const int intervalMs = countOption(arguments, "--interval", 1000, 0);
     const bool csv = arguments.flag("--csv");
+    const bool json = arguments.flag("--json");
+    if (csv && json)
+        throw UsageError{"--json and --csv exclude each other"};
     const std::string& path = arguments.positional()[0];
     AppState state;
     CProductTarn product;
@@ -111,6 +133,7 @@ int runModbusRead(CliContext& context) {
     // read first, as verify reads it, unless the engineer vouches for the project.
     GatewayMapCheck check;
     check.result = GatewayMapCheck::Result::Same;
+    std::vector<std::string> warnings;
     if (!arguments.flag("--trust-project")) {
         // On Ethernet the configuration answers on the Modbus port; a Vela-3H-RTU's Modbus
         // line is not its configuration port.
@@ -119,13 +142,19 @@ int runModbusRead(CliContext& context) {
             configuration = makeLink(targetFromOptions(product.gatewayModel(), context.invocation));
         const StopOnSignals stop;
         check = checkGatewayMap(product, configuration.get(), OperationContext(stop.token()));
-        if (const std::string warning = check.warning(); !warning.empty())
+        if (const std::string warning = check.warning(); !warning.empty()) {
             context.note(warning);
+            warnings.push_back(warning);
+        }
     }
-    RegisterMap map = buildRegisterMap(check.decodingProduct(product));
+    const CProductTarn& decoding = check.decodingProduct(product);
+    RegisterMap map = buildRegisterMap(decoding);
     // What the map leaves out is not read: the numbers the gateway cannot hold are named.
-    for (const std::size_t warning : map.leftOut)
+    for (const std::size_t warning : map.leftOut) {
         context.err << "korvanctl: warning: " << map.warnings[warning] << '\n';
+        warnings.push_back(map.warnings[warning]);
+    }
+    const std::vector<ValueAge> ages = valueAges(map, PollBudget::ofProduct(decoding));
     PlcScanner scanner(std::move(map));
     if (scanner.plan().empty()) {
         context.note("'" + path + "' maps no register: nothing to read");
@@ -136,6 +165,9 @@ int runModbusRead(CliContext& context) {
     std::condition_variable_any wake;
     bool timedOut = false;
     bool refused = false;
+    // JSON is one document: the rows of every scan, each with its time, written at the end
+    // (also when a signal ends the scans early).
+    MapTable jsonRows;
     for (int scan = 0; scan < count && !stop.token().stop_requested(); ++scan) {
         if (scan > 0 && intervalMs > 0) {
             std::unique_lock lock(mutex);
@@ -149,8 +181,14 @@ int runModbusRead(CliContext& context) {
             context.note(outcome.last.text);
             (outcome.last.status == os::ModbusStatus::Exception ? refused : timedOut) = true;
         }
-        const MapTable table = scanTable(scanner, codes, stamp, csv);
-        if (csv) {
+        MapTable table = scanTable(scanner, ages, codes, stamp, csv || json);
+        if (json) {
+            if (scan == 0)
+                jsonRows = std::move(table);
+            else
+                jsonRows.rows.insert(jsonRows.rows.end(), std::make_move_iterator(table.rows.begin()),
+                                     std::make_move_iterator(table.rows.end()));
+        } else if (csv) {
             std::string text = csvText(table);
             if (scan > 0)
                 text.erase(0, text.find("\r\n") + 2); // one header for all scans
@@ -163,6 +201,13 @@ int runModbusRead(CliContext& context) {
                         << " failed\n";
             context.out << alignedText(table);
         }
+        context.out.flush();
+    }
+    if (json) {
+        std::vector<std::string> added;
+        context.out << jsonText(jsonRows, warnings, &added);
+        for (const std::string& warning : added)
+            context.err << "korvanctl: warning: " << warning << '\n';
         context.out.flush();
     }
     if (timedOut)

@@ -54,12 +54,13 @@ TEST(CliModbusRead, PrintsOneTableOfTheDecodedValuesPerScan) {
     EXPECT_TRUE(std::regex_match(lines[0],
                                  std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  1 request, 0 failed)")))
         << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("Tag +Registers +Type +Value +Unit +Age ms +Quality")))
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("Tag +Registers +Type +Value +Unit +Since Read ms +Worst Data Age ms +Quality")))
         << lines[1];
     // The template's command 3: four floats and their unit codes, every one read.
     EXPECT_EQ(lines.size(), 2u + 9u) << read.out;
+    // The time since the read, then the worst age from the channel's poll budget.
     for (std::size_t i = 2; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_search(lines[i], std::regex(R"( \d+ +read$)"))) << lines[i];
+        EXPECT_TRUE(std::regex_search(lines[i], std::regex(R"( \d+ +\d+ +read$)"))) << lines[i];
     EXPECT_TRUE(contains(read.out, "Channel1 N0 C3 Primary Variable  ")) << read.out;
 }
 
@@ -72,7 +73,7 @@ TEST(CliModbusRead, WritesCsvRowsWithTheTimeOfEachScan) {
     ASSERT_EQ(read.exitStatus, 0) << read.err;
     const auto lines = linesOf(read.out);
     ASSERT_EQ(lines.size(), 1u + 3u * 9u) << read.out;
-    EXPECT_EQ(lines[0], "Time,Tag,Registers,Type,Value,Unit,Age ms,Quality");
+    EXPECT_EQ(lines[0], "Time,Tag,Registers,Type,Value,Unit,Since Read ms,Worst Data Age ms,Quality");
     std::set<std::string> times;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         EXPECT_TRUE(std::regex_match(
@@ -81,6 +82,32 @@ TEST(CliModbusRead, WritesCsvRowsWithTheTimeOfEachScan) {
         times.insert(lines[i].substr(0, 23));
     }
     EXPECT_EQ(times.size(), 3u) << "one time stamp per scan";
+}
+
+TEST(CliModbusRead, WritesOneJsonDocumentOfEveryScan) {
+    SimProcess sim({"--model", "vela-3h-tcp"});
+    ASSERT_TRUE(sim.ready());
+    const auto read = runKorvanctl(
+        join({"modbus-read", tcpTemplate, "--json", "--count", "2", "--interval", "20", "--trust-project"},
+             sim.tcpLink()));
+    ASSERT_EQ(read.exitStatus, 0) << read.err;
+    ASSERT_TRUE(read.out.starts_with("{\n  \"rows\": [")) << read.out;
+    EXPECT_TRUE(read.out.ends_with("\n  ],\n  \"warnings\": [\n  ]\n}\n")) << read.out;
+    // Two scans of nine values; both ages are numbers, the worst one the channel's round.
+    const std::regex row(R"(\{"Time": "[^"]+", "Tag": "Channel1 N0 C3 [^"]+", .*"Since Read ms": \d+, )"
+                         R"("Worst Data Age ms": (\d+), "Quality": "read"\})");
+    std::size_t rows = 0;
+    for (const std::string& line : linesOf(read.out)) {
+        std::smatch match;
+        if (!std::regex_search(line, match, row))
+            continue;
+        ++rows;
+        EXPECT_GT(std::stol(match[1].str()), 0) << line;
+    }
+    EXPECT_EQ(rows, 2u * 9u) << read.out;
+    const auto both = runKorvanctl(join({"modbus-read", tcpTemplate, "--json", "--csv"}, sim.tcpLink()));
+    EXPECT_EQ(both.exitStatus, 64);
+    EXPECT_TRUE(contains(both.err, "--json and --csv exclude each other")) << both.err;
 }
 
 TEST(CliModbusRead, ASilentGatewayExits22AndTheCommandLineIsChecked) {

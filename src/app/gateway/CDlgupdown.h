@@ -75,8 +75,9 @@ public:
     void setRestore(CProductTarn& backup, const QString& path);
     // After a download with a backup or verify, or a verify: what they found.
     [[nodiscard]] const OperationOutcome& guarded() const { return guarded_; }
-    // Upload and Verify need no choice once the gateway is known: the dialog starts at once
-    // when shown and is only the progress of the operation.
+    // Upload and Verify need no choice once the gateway is known, also when prepare() has just
+    // signed in to it: the dialog starts at once when shown and is only the progress of the
+    // operation.
     void startWhenShown() { startWhenShown_ = true; }
     // An upload into a product other than the session's (Diagnose's own).
     void setUploadTarget(CProductTarn& product, GatewayOperation operation);

@@ -65,6 +65,7 @@ OfferedActions GatewayController::offered() const {
     situation.serialDebugAllowed = session_.state.serialDebugAllowed;
     situation.canUndo = session_.document.history().canUndo();
     situation.canRedo = session_.document.history().canRedo();
+    situation.projectOpen = session_.document.hasProject();
     return offeredActions(session_.activity.situation(situation));
 }
 
@@ -128,8 +129,9 @@ void GatewayController::upload() {
     CDlgupdown dialog(session_, TransferDirection::Upload, window_);
     // The worker rebuilds the product: nothing shows any of it meanwhile.
     connect(&dialog, &CDlgupdown::transferStarting, this, [this] { Q_EMIT holdProjectReaders(true); });
-    if (session_.signedIn())
-        dialog.startWhenShown();
+    // Nothing to choose once the gateway is known, even when the search has just signed in:
+    // the dialog only shows the upload's progress. The same holds for Verify and Diagnose's upload.
+    dialog.startWhenShown();
     const bool ran = runDialog(dialog);
     Q_EMIT holdProjectReaders(false);
     if (!ran)
@@ -145,8 +147,7 @@ void GatewayController::upload() {
 
 void GatewayController::verify() {
     CDlgupdown dialog(session_, TransferDirection::Verify, window_);
-    if (session_.signedIn())
-        dialog.startWhenShown();
+    dialog.startWhenShown();
     if (runDialog(dialog) && dialog.outcome()->end == TransferEnd::Done)
         showVerifyResult(dialog.guarded().differences, {});
 }
@@ -156,8 +157,7 @@ std::unique_ptr<CProductTarn> GatewayController::uploadForDiagnose() {
     product->build(session_.state.model);
     CDlgupdown dialog(session_, TransferDirection::Upload, window_);
     dialog.setUploadTarget(*product, GatewayOperation::DiagnoseUpload);
-    if (session_.signedIn())
-        dialog.startWhenShown();
+    dialog.startWhenShown();
     if (!runDialog(dialog))
         return nullptr;
     // Diagnose opens after every attempt, successful or not, and not when it was cancelled.

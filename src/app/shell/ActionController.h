@@ -42,9 +42,9 @@ struct ControlledActions {
     QAction* findDevices = nullptr;
 };
 
-// Applies the application state's flags, the model's rules and the tree's enable flags
-// (commandAvailability) to the actions, whenever refresh() is called after they may have
-// changed.
+// Applies the core's action table and the tree's enable flags to the actions, whenever
+// refresh() is called after they may have changed. Until the session's table is given, the
+// table is asked about the application state's mode and model alone.
 class ActionController : public QObject {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "shell/CDlgSelectMode.h"
 
 #include "app/AppState.h"
-#include "app/EnableFlags.h"
+#include "app/AppState.h"
 #include "support/PictureView.h"
 
 #include <QDialogButtonBox>
@@ -60,10 +60,8 @@ CDlgSelectMode::CDlgSelectMode(AppState& state, QWidget* parent)
 }
 
 void CDlgSelectMode::accept() {
-    if (debug_->isChecked())
-        enable_flags::debugModeChosen(state_);
-    else
-        enable_flags::configModeChosen(state_);
+    // What each mode offers follows from the mode through the action table.
+    state_.mode = debug_->isChecked() ? WorkMode::Debug : WorkMode::Config;
     QDialog::accept();
 }
 

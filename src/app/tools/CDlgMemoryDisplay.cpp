@@ -1,12 +1,11 @@
 #include "tools/CDlgMemoryDisplay.h"
 
-#include "support/PendingJob.h"
-
-#include "app/EnableFlags.h"
+#include "app/AppState.h"
 #include "gateway/ExchangeWorker.h"
 #include "link/GatewayLink.h"
 #include "model/GatewayModel.h"
 #include "shell/Session.h"
+#include "support/PendingJob.h"
 #include "tools/MemoryDataFile.h"
 #include "tools/MemoryExchange.h"
 #include "tools/MemoryGridModel.h"
@@ -236,16 +235,13 @@ std::size_t CDlgMemoryDisplay::visibleRows(const QTableView* view) {
 bool CDlgMemoryDisplay::start(const CDlgupdown::Choosers& choosers) {
     AppState& state = session_.state;
     if (state.model == GatewayModel::Vela3hRtu) {
-        if (!choosers.serialPort || !choosers.serialPort(session_, this)) {
-            enable_flags::memoryDisplayClosed(state);
+        // Cancelled, the window does not open: its opener gives back what the mode offers.
+        if (!choosers.serialPort || !choosers.serialPort(session_, this))
             return false;
-        }
     } else {
         state.linkKind = LinkKind::Ethernet;
-        if (!choosers.gateway || !choosers.gateway(session_, this)) {
-            enable_flags::memoryDisplaySearchCancelled(state);
+        if (!choosers.gateway || !choosers.gateway(session_, this))
             return false;
-        }
     }
     std::unique_ptr<GatewayLink> link = linkFactory_(session_);
     if (!link)
@@ -373,7 +369,6 @@ void CDlgMemoryDisplay::shutDown() {
     pendingSend_->drop();
     worker_->cancel();
     worker_->closeLink();
-    enable_flags::memoryDisplayClosed(session_.state);
     Q_EMIT closed();
 }
 

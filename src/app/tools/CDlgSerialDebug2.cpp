@@ -1,6 +1,6 @@
 #include "tools/CDlgSerialDebug2.h"
 
-#include "app/EnableFlags.h"
+#include "app/AppState.h"
 #include "base/HexByteText.h"
 #include "base/Prompt.h"
 #include "gateway/ExchangeWorker.h"
@@ -126,10 +126,9 @@ void CDlgSerialDebug2::reset() {
 }
 
 bool CDlgSerialDebug2::start(const CDlgupdown::Choose& choosePort) {
-    if (!choosePort || !choosePort(session_, this)) {
-        enable_flags::serialDebugClosed(session_.state);
+    // Cancelled, the window does not open: its opener gives back what the mode offers.
+    if (!choosePort || !choosePort(session_, this))
         return false;
-    }
     worker_->setLink(std::make_unique<SerialGatewayLink>(session_.state.serialPortName));
     reset();
     fillChannels();
@@ -271,7 +270,6 @@ void CDlgSerialDebug2::closeEvent(QCloseEvent* event) {
         pollTimer_->stop();
         autoSendTimer_->stop();
         clearReceived();
-        enable_flags::serialDebugClosed(session_.state);
         // The exchange in flight says nothing more; the leave request follows it.
         worker_->cancel();
         worker_->whenIdle(this, [this] { leave(); });

@@ -1,7 +1,6 @@
 #include "app/ProjectDocument.h"
 
 #include "app/AppState.h"
-#include "app/EnableFlags.h"
 #include "app/ProjectLoad.h"
 #include "app/StartSequence.h"
 #include "base/Prompt.h"
@@ -62,8 +61,7 @@ bool ProjectDocument::newProject() {
     }
     ++state_.newDocumentCount;
     history_.reset();
-    enable_flags::projectTreeReset(state_);
-    enable_flags::newProjectCreated(state_);
+    projectReplaced();
     state_.serialDebugAllowed = true;
     return true;
 }
@@ -77,8 +75,16 @@ bool ProjectDocument::loadModelTemplate(const std::string& templatePath) {
         return false;
     state_.projectDirty = false;
     history_.reset();
-    enable_flags::projectTreeReset(state_);
+    projectReplaced();
     return true;
+}
+
+// The tree starts over with nothing selected, which says nothing of how the gateway is
+// reached until a link is chosen again. What is offered follows from the mode through the
+// action table.
+void ProjectDocument::projectReplaced() {
+    hasProject_ = true;
+    state_.linkKind = LinkKind::Serial;
 }
 
 bool ProjectDocument::mayReplaceProject() {
@@ -190,7 +196,7 @@ bool ProjectDocument::openProject(const std::string& path) {
     path_ = path;
     caption_ = path;
     history_.reset();
-    enable_flags::projectTreeReset(state_);
+    projectReplaced();
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
     // Before the main window closes: false keeps the program running.
     bool mayCloseProject();
 
+    // A project has been made, loaded from the template or opened (until then nothing that
+    // depends on the mode or the gateway is offered).
+    [[nodiscard]] bool hasProject() const { return hasProject_; }
     [[nodiscard]] const std::string& currentPath() const { return path_; }
     [[nodiscard]] const std::string& caption() const { return caption_; }
     // The working copy of the project's Advanced configurations, for its parameter grid and
@@ -78,6 +81,7 @@ private:
     // become the current path.
     SaveOutcome saveForQuestion();
     bool writeTo(const std::string& path);
+    void projectReplaced();
 
     CProductTarn& product_;
     AppState& state_;
@@ -86,6 +90,7 @@ private:
     std::string caption_ = StartCaption;
     AdvancedSelectionTable advancedSelection_;
     ProjectHistory history_;
+    bool hasProject_ = false;
 };
 
 } // namespace korvan

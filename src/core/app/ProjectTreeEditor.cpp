@@ -1,7 +1,7 @@
 #include "app/ProjectTreeEditor.h"
 
 #include "app/AppState.h"
-#include "app/EnableFlags.h"
+#include "app/AppState.h"
 #include "base/Prompt.h"
 #include "mapping/CatalogueLengths.h"
 #include "mapping/CommandSelection.h"
@@ -77,13 +77,13 @@ void ProjectTreeEditor::resetSelection() {
     selection_.reset();
     label_.clear();
     flags_ = {};
-    enable_flags::projectTreeReset(state_);
+    state_.linkKind = LinkKind::Serial;
 }
 
 // Paste and Add Command are judged on the channel that would receive the node or the
 // commands, which for a selected node is its own channel, not the last channel selected.
 void ProjectTreeEditor::evaluateEnableRules() {
-    enable_flags::treeSelectionChanged(state_);
+    state_.linkKind = LinkKind::Serial;
     flags_ = {};
     if (!selection_)
         return;

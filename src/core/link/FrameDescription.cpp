@@ -404,81 +404,137 @@ void describeSearch(const FrameContext& context, FrameDescription& description) 
         description.problems.push_back("header is not 00 00 00 03");
 }
 
+// CRC-16 of Modbus RTU (polynomial 0xA001 reflected, start 0xFFFF).
 std::uint16_t modbusCrc(View bytes) {
     std::uint16_t crc = 0xFFFF;
     for (const std::uint8_t byte : bytes) {
         crc ^= byte;
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+            crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                                 : static_cast<std::uint16_t>(crc >> 1);
     }
     return crc;
 }
 
-// The protocol data unit (function code onwards) of a Modbus request or answer.
-void describeModbusPdu(View pdu, bool sent, std::string& text) {
-    if (pdu.empty()) {
-        text += ", no function code";
-        return;
-    }
-    const std::uint8_t function = pdu[0];
-    if ((function & 0x80) != 0) {
-        text += ", exception " + number(pdu.size() > 1 ? pdu[1] : 0) + " to function " +
-                number(function & 0x7F);
-        return;
-    }
-    text += ", function " + number(function);
-    if (sent && pdu.size() >= 5) {
-        const std::size_t first = word(pdu, 1);
-        const std::size_t count = word(pdu, 3);
-        text += ", " + plural(count, "register", "registers") + " from " + number(first);
-    } else if (!sent && pdu.size() >= 2) {
-        text += ", " + plural(pdu[1], "byte", "bytes");
+std::string registerRange(std::size_t first, std::size_t count) {
+    if (count == 1)
+        return "register " + number(first);
+    return "registers " + number(first) + '-' + number(first + count - 1);
+}
+
+std::string modbusException(std::uint8_t code) {
+    switch (code) {
+    case 1:
+        return "illegal function";
+    case 2:
+        return "illegal data address";
+    case 3:
+        return "illegal data value";
+    case 4:
+        return "slave device failure";
+    case 6:
+        return "slave device busy";
+    case 10:
+        return "gateway path unavailable";
+    case 11:
+        return "gateway target failed to respond";
+    default:
+        return "code " + number(code);
     }
 }
 
-void describeModbusTcp(const FrameContext& context, FrameDescription& description) {
-    const View bytes = context.bytes;
-    description.text = context.sent ? "Modbus request" : "Modbus answer";
-    if (bytes.size() < 8) {
-        description.text += ", " + plural(bytes.size(), "byte", "bytes");
-        description.problems.push_back("shorter than the Modbus header");
+// A Modbus PDU (function code first) of a request or an answer. `request` is the request's
+// PDU when known, to check an answer against.
+void describeModbusPdu(View pdu, View request, bool sent, const std::string& unit, FrameDescription& description) {
+    std::string& text = description.text;
+    if (pdu.empty()) {
+        text = sent ? "Modbus request, no function" : "Modbus answer, no function";
+        description.problems.push_back("no function code");
         return;
     }
-    description.text += ", unit " + number(bytes[6]);
-    describeModbusPdu(bytes.subspan(7), context.sent, description.text);
+    const std::uint8_t function = pdu[0];
+    const bool readFunction = function == 0x03 || function == 0x04;
+    const char* table = function == 0x03 ? "holding" : "input";
+    if (sent) {
+        if (readFunction && pdu.size() == 5) {
+            text = std::string("Modbus read ") + table + ' ' + registerRange(word(pdu, 1), word(pdu, 3));
+        } else if (function == 0x10 && pdu.size() >= 6) {
+            const std::size_t count = word(pdu, 3);
+            text = "Modbus write " + registerRange(word(pdu, 1), count);
+            if (static_cast<std::size_t>(pdu[5]) != count * 2 || pdu.size() != 6 + count * 2)
+                description.problems.push_back("byte count " + number(pdu[5]) + " for " +
+                                               plural(count, "register", "registers"));
+        } else {
+            text = "Modbus request, function " + hexByte(function) + ", " + plural(pdu.size(), "byte", "bytes");
+        }
+        text += ", " + unit;
+        return;
+    }
+    if ((function & 0x80) != 0) {
+        text = "Modbus exception to function " + hexByte(static_cast<std::uint8_t>(function & 0x7F)) + ": " +
+               (pdu.size() >= 2 ? modbusException(pdu[1]) : std::string("no code")) + ", " + unit;
+        if (pdu.size() != 2)
+            description.problems.push_back("exception is " + plural(pdu.size(), "byte", "bytes") + ", expected 2");
+    } else if (readFunction && pdu.size() >= 2) {
+        const std::size_t values = (pdu.size() - 2) / 2;
+        text = "Modbus answer, " + plural(values, "register", "registers") + ", " + unit;
+        if (static_cast<std::size_t>(pdu[1]) != pdu.size() - 2)
+            description.problems.push_back("byte count " + number(pdu[1]) + ", expected " + number(pdu.size() - 2));
+        else if (request.size() == 5 && request[0] == function && word(request, 3) != values)
+            description.problems.push_back(plural(word(request, 3), "register", "registers") + " asked");
+    } else if (function == 0x10 && pdu.size() == 5) {
+        text = "Modbus write acknowledged, " + registerRange(word(pdu, 1), word(pdu, 3)) + ", " + unit;
+    } else {
+        text = "Modbus answer, function " + hexByte(function) + ", " + plural(pdu.size(), "byte", "bytes") + ", " +
+               unit;
+    }
+    if (!request.empty() && (function & 0x7F) != request[0])
+        description.problems.push_back("answer to function " + hexByte(request[0]) + " expected");
+}
+
+// Modbus TCP: transaction, protocol 0, length, unit, then the PDU.
+void describeModbusTcp(const FrameContext& context, FrameDescription& description) {
+    constexpr std::size_t header = 7;
+    const View bytes = context.bytes;
+    if (bytes.size() < header + 1) {
+        description.text = std::string(context.sent ? "Modbus request" : "Modbus answer") + ", " +
+                           plural(bytes.size(), "byte", "bytes");
+        description.problems.push_back("shorter than the Modbus TCP header");
+        return;
+    }
+    const View request = context.request.size() > header ? context.request.subspan(header) : View{};
+    describeModbusPdu(bytes.subspan(header), request, context.sent, "unit " + number(bytes[6]), description);
     if (word(bytes, 2) != 0)
         description.problems.push_back("protocol " + number(word(bytes, 2)) + ", expected 0");
     if (word(bytes, 4) != bytes.size() - 6)
         description.problems.push_back("length " + number(word(bytes, 4)) + ", expected " + number(bytes.size() - 6));
-    if (context.request.size() >= 2 && (context.request[0] != bytes[0] || context.request[1] != bytes[1]))
-        description.problems.push_back("transaction " + number(word(bytes, 0)) + ", expected " +
-                                       number(word(context.request, 0)));
+    if (!context.sent && context.request.size() >= header && word(bytes, 0) != word(context.request, 0))
+        description.problems.push_back("answer to transaction " + number(word(context.request, 0)) + " expected");
 }
 
+// Modbus RTU: slave address, the PDU, CRC low byte first.
 void describeModbusRtu(const FrameContext& context, FrameDescription& description) {
     const View bytes = context.bytes;
-    description.text = context.sent ? "Modbus request" : "Modbus answer";
     if (bytes.size() < 4) {
-        description.text += ", " + plural(bytes.size(), "byte", "bytes");
+        description.text = std::string(context.sent ? "Modbus request" : "Modbus answer") + ", " +
+                           plural(bytes.size(), "byte", "bytes");
         description.problems.push_back("shorter than a Modbus RTU frame");
         return;
     }
-    description.text += ", slave " + number(bytes[0]);
-    describeModbusPdu(bytes.subspan(1, bytes.size() - 3), context.sent, description.text);
-    if (modbusCrc(bytes.first(bytes.size() - 2)) != (bytes[bytes.size() - 1] << 8 | bytes[bytes.size() - 2]))
-        description.problems.push_back("CRC does not match");
+    const View request =
+        context.request.size() >= 4 ? context.request.subspan(1, context.request.size() - 3) : View{};
+    describeModbusPdu(bytes.subspan(1, bytes.size() - 3), request, context.sent, "slave " + number(bytes[0]),
+                      description);
+    const std::uint16_t crc = modbusCrc(bytes.first(bytes.size() - 2));
+    const auto sent = static_cast<std::uint16_t>(bytes[bytes.size() - 2] | bytes[bytes.size() - 1] << 8);
+    if (crc != sent) {
+        char text[40];
+        std::snprintf(text, sizeof text, "CRC %04X, expected %04X", sent, crc);
+        description.problems.emplace_back(text);
+    }
 }
 
 } // namespace
-
-bool looksModbusTcp(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 8 && bytes[2] == 0 && bytes[3] == 0 && word(bytes, 4) == bytes.size() - 6;
-}
-
-bool looksModbusRtu(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 4 &&
-           modbusCrc(bytes.first(bytes.size() - 2)) == (bytes[bytes.size() - 1] << 8 | bytes[bytes.size() - 2]);
-}
 
 std::string FrameDescription::line() const {
     std::string result = text;

@@ -13,8 +13,8 @@ enum class FramePort {
     Management,    // TCP, port 18801: request code, length, payload
     Search,        // UDP: the gateway search
     Serial,        // the serial line: the private frame as is
-    ModbusTcp,     // TCP: a PLC's Modbus request or answer (the loop check's register reads)
-    ModbusRtu,     // a serial line carrying Modbus RTU, its frames closed by a CRC
+    ModbusTcp,     // a Modbus master's requests and answers, MBAP header first
+    ModbusRtu,     // the same on a serial line: slave address first, CRC last
 };
 
 struct FrameContext {
@@ -39,11 +39,5 @@ struct FrameDescription {
 // Describes one frame of the configuration and debug protocols. Never fails: bytes it does
 // not know are named as such with their length.
 [[nodiscard]] FrameDescription describeFrame(const FrameContext& context);
-
-// Whether the bytes read as a Modbus TCP frame (protocol 0 and a length that fits), or as a
-// Modbus RTU frame whose CRC is right: how a connection that is neither of the gateway's own
-// protocols is told apart.
-[[nodiscard]] bool looksModbusTcp(std::span<const std::uint8_t> bytes);
-[[nodiscard]] bool looksModbusRtu(std::span<const std::uint8_t> bytes);
 
 } // namespace korvan

@@ -68,28 +68,16 @@ void LinkTrace::record(const os::TraceRecord& record) {
     if (hasBytes) {
         const bool sent = record.step == os::TraceStep::Send;
         FramePort port = FramePort::Serial;
-        if (record.link == os::TraceLink::Udp) {
+        if (record.modbus) {
+            port = record.link == os::TraceLink::Serial ? FramePort::ModbusRtu : FramePort::ModbusTcp;
+        } else if (record.link == os::TraceLink::Udp) {
             port = FramePort::Search;
         } else if (record.link == os::TraceLink::Tcp) {
             if (sent && !connection.known) {
-                connection.port = looksTunnelled(record.bytes) ? FramePort::Configuration
-                                  : looksModbusTcp(record.bytes) ? FramePort::ModbusTcp
-                                                                 : FramePort::Management;
+                connection.port = looksTunnelled(record.bytes) ? FramePort::Configuration : FramePort::Management;
                 connection.known = true;
             }
             port = connection.port;
-        } else {
-            // A serial line carries the private frames, or a PLC's Modbus RTU (the loop check
-            // reads a Vela-3H-RTU's registers on its Modbus line): the first request tells.
-            if (sent && !connection.known) {
-                connection.port = !describeFrame({FramePort::Serial, true, record.bytes, {}}).checkFailed() ||
-                                          !looksModbusRtu(record.bytes)
-                                      ? FramePort::Serial
-                                      : FramePort::ModbusRtu;
-                connection.known = true;
-            }
-            if (connection.known)
-                port = connection.port;
         }
         row.description = describeFrame(
             {port, sent, record.bytes,

@@ -63,11 +63,12 @@ KeptTraceRecord KeptTraceRecord::of(const TraceRecord& record) {
             record.step,       record.result,
             record.connection, record.local,
             record.remote,     std::string(record.device),
-            record.timeoutMs,  std::vector<std::uint8_t>(record.bytes.begin(), record.bytes.end())};
+            record.timeoutMs,  std::vector<std::uint8_t>(record.bytes.begin(), record.bytes.end()),
+            record.modbus};
 }
 
 TraceRecord KeptTraceRecord::view() const {
-    return {when, link, step, result, connection, local, remote, device, timeoutMs, bytes};
+    return {when, link, step, result, connection, local, remote, device, timeoutMs, bytes, modbus};
 }
 
 } // namespace korvan::os

@@ -48,6 +48,9 @@ struct TraceRecord {
     std::string_view device; // serial
     int timeoutMs = 0;       // the time-out in force for this step; 0 when none
     std::span<const std::uint8_t> bytes;
+    // The frames are a Modbus master's (Modbus TCP or RTU), not the gateway's configuration,
+    // management or search protocol.
+    bool modbus = false;
 };
 
 // Told of every step of every exchange while it is attached. Called on the thread that runs
@@ -98,6 +101,7 @@ struct KeptTraceRecord {
     std::string device;
     int timeoutMs = 0;
     std::vector<std::uint8_t> bytes;
+    bool modbus = false;
 
     [[nodiscard]] static KeptTraceRecord of(const TraceRecord& record);
     [[nodiscard]] TraceRecord view() const;

@@ -174,7 +174,7 @@ ModbusResult ModbusClient::ensureConnected() {
         return failure("cannot connect to " + description());
     context_->connected = true;
     TransportTrace& trace = context_->trace;
-    trace = TransportTrace(tcp_ ? TraceLink::Tcp : TraceLink::Serial);
+    trace = TransportTrace(tcp_ ? TraceLink::Tcp : TraceLink::Serial, true);
     if (tcp_)
         trace.setEnds(localEndpointOf(modbus_get_socket(handle)),
                       remoteEndpointOf(modbus_get_socket(handle)));

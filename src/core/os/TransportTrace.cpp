@@ -26,7 +26,7 @@ void TransportTrace::recordWith(TraceEndpoint remote, TraceStep step, TraceResul
         return;
     if (ExchangeRecorder* recorder = attachedRecorder())
         recorder->record({std::chrono::system_clock::now(), link_, step, result, connection_, local_, remote,
-                          device_, timeoutMs, bytes});
+                          device_, timeoutMs, bytes, modbus_});
 }
 
 TraceResult receiveResult(std::size_t received, std::size_t wanted) {

@@ -15,7 +15,8 @@ namespace korvan::os {
 // is recorded.
 class TransportTrace {
 public:
-    explicit TransportTrace(TraceLink link) : link_(link) {}
+    // A Modbus master's trace marks its records as Modbus frames.
+    explicit TransportTrace(TraceLink link, bool modbus = false) : link_(link), modbus_(modbus) {}
 
     // Takes a new connection number when a recorder is attached; answers whether it did.
     bool begin();
@@ -40,6 +41,7 @@ public:
 
 private:
     TraceLink link_;
+    bool modbus_ = false;
     std::uint64_t connection_ = 0;
     TraceEndpoint local_;
     TraceEndpoint remote_;

@@ -6,18 +6,19 @@ namespace korvan {
 
 OfferedActions offeredActions(const ActionSituation& situation) {
     const bool idle = !situation.operationRunning;
-    const bool config = situation.mode == WorkMode::Config;
-    const bool debug = situation.mode == WorkMode::Debug;
+    const bool project = situation.projectOpen;
+    const bool config = project && situation.mode == WorkMode::Config;
+    const bool debug = project && situation.mode == WorkMode::Debug;
     const bool serialModel = situation.model == GatewayModel::Vela3hRtu;
     const OpenWindows& open = situation.open;
     const bool linkFree = idle && !open.holdLink();
 
     OfferedActions offered;
-    offered.selectMode = idle;
+    offered.selectMode = project && idle;
     offered.download = config && linkFree;
     offered.upload = config && linkFree;
     offered.restore = config && linkFree;
-    offered.verify = linkFree;
+    offered.verify = project && linkFree;
     offered.gatewayBackups = idle;
     offered.changeGateway = linkFree;
     offered.showMemory =
@@ -32,7 +33,7 @@ OfferedActions offeredActions(const ActionSituation& situation) {
     offered.ethernetConfig = !serialModel && idle;
     offered.undo = idle && situation.canUndo;
     offered.redo = idle && situation.canRedo;
-    offered.findDevices = linkFree;
+    offered.findDevices = project && linkFree;
     return offered;
 }
 
@@ -43,6 +44,14 @@ void showOfferedIn(const OfferedActions& offered, AppState& state) {
     state.canShowMemory = offered.showMemory;
     state.canDiagnose = offered.diagnose;
     state.canSerialDebug = offered.serialDebug;
+}
+
+ActionSituation situationOf(const AppState& state) {
+    ActionSituation situation;
+    situation.mode = state.mode;
+    situation.model = state.model;
+    situation.serialDebugAllowed = state.serialDebugAllowed;
+    return situation;
 }
 
 std::string describe(const OfferedActions& offered) {

@@ -44,6 +44,9 @@ struct ActionSituation {
     bool serialDebugAllowed = false;
     bool canUndo = false;
     bool canRedo = false;
+    // A project has been made, loaded or opened. Before the first one nothing that depends on
+    // the mode or the gateway is offered.
+    bool projectOpen = true;
 };
 
 // Which actions are offered. Every action of the main window that the gateway, the mode or
@@ -84,13 +87,19 @@ struct OfferedActions {
 //   offered whenever no operation runs (its Restore follows `restore`);
 // - Find Devices is offered in both modes where Verify is: its scan holds the configuration
 //   link as long as it runs (and, through a scan configuration, restores what it changed).
+// - before the first project only what the model decides (Serial setting or Ethernet Config),
+//   Gateway Backups and Change Gateway are offered.
 // Nothing else is remembered: when a window closes or an operation ends, what its mode
 // offers is offered again.
 [[nodiscard]] OfferedActions offeredActions(const ActionSituation& situation);
 
 // The application state's enable flags show what the table offers, so that whatever reads
-// them agrees with the actions.
+// them agrees with the actions. Nothing else writes them.
 void showOfferedIn(const OfferedActions& offered, AppState& state);
+
+// The situation the application state alone tells: its mode, model and Modbus slave flag,
+// no window open and no operation running.
+[[nodiscard]] ActionSituation situationOf(const AppState& state);
 
 // One line per action, "download on" / "download off", for a test's messages.
 [[nodiscard]] std::string describe(const OfferedActions& offered);

@@ -10,6 +10,7 @@
 #include "gateway/CDlgGatewayBackups.h"
 #include "gateway/CDlgVerifyResult.h"
 #include "gateway/GatewayController.h"
+#include "gateway/LinkTracePane.h"
 #include "link/ConfigurationDownload.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
@@ -33,7 +34,9 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QDockWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -77,6 +80,16 @@ struct ProjectMark {
 ProjectMark markOf(gui::Session& session) {
     return {session.document.currentPath(), session.document.caption(), session.document.history().canUndo(),
             session.state.projectDirty};
+}
+
+// What the Link Trace shows, once it has taken what was recorded.
+QStringList traceTexts(gui::LinkTracePane& pane) {
+    pane.takeRows();
+    QStringList texts;
+    const QAbstractItemModel* shown = pane.table()->model();
+    for (int row = 0; row < shown->rowCount(); ++row)
+        texts << shown->index(row, gui::LinkTraceModel::Description).data().toString();
+    return texts;
 }
 
 void shoot(QWidget* widget, const char* name) {
@@ -226,6 +239,127 @@ private Q_SLOTS:
         QCOMPARE(fixture.prompt().shown.back(), std::string("Upload successfully"));
         QCOMPARE(searches.shown(), 1);
         QVERIFY(fixture.actions().download->isEnabled());
+    }
+
+    // The operation that signs in starts as soon as the search's Sign In is pressed: upload,
+    // verify and Diagnose's upload have nothing left to choose, so no dialog waits for OK (a
+    // dialog left waiting is rejected by the driver, and the operation never runs).
+    void theOperationThatSignsInStartsAtOnce_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("upload") << QStringLiteral("upload");
+        QTest::newRow("verify") << QStringLiteral("verify");
+        QTest::newRow("Diagnose") << QStringLiteral("diagnose");
+    }
+    void theOperationThatSignsInStartsAtOnce() {
+        QFETCH(QString, operation);
+        test::SimulatorRun run(test::simulatorFor(GatewayModel::Vela3hTcp));
+        test::WindowFixture fixture(GatewayModel::Vela3hTcp);
+        gui::Session& session = fixture.core();
+        session.product.networkBus().ethernetItems().at(0)->setValue("Static");
+        {
+            auto link = test::coreLink(GatewayModel::Vela3hTcp, run);
+            fixture.prompt().answerNext(Answer::Yes);
+            ConfigurationDownload download(session.product, *link, fixture.prompt());
+            QCOMPARE(download.downloadAll().code, ResultCode::Success);
+        }
+        session.state.projectDirty = false;
+        prepare(fixture, run);
+        if (operation == QStringLiteral("diagnose"))
+            chooseMode(fixture, WorkMode::Debug);
+        QVERIFY(!session.signedIn());
+
+        SearchWatch searches;
+        {
+            const test::ModalDriver driver(
+                [](QWidget* opened) {
+                    auto* search = qobject_cast<gui::CSearch*>(opened);
+                    QVERIFY(search != nullptr);
+                    QTRY_VERIFY_WITH_TIMEOUT(search->signInButton()->isEnabled(), 10000);
+                    QTest::keyClick(search->list(), Qt::Key_Return);
+                },
+                waitMs);
+            if (operation == QStringLiteral("upload"))
+                fixture.actions().upload->trigger();
+            else if (operation == QStringLiteral("verify"))
+                fixture.actions().verify->trigger();
+            else
+                fixture.actions().diagnose->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, waitMs);
+        }
+        QCOMPARE(searches.shown(), 1);
+        QVERIFY(session.signedIn());
+        if (operation == QStringLiteral("upload")) {
+            QCOMPARE(fixture.prompt().shown.back(), std::string("Upload successfully"));
+        } else if (operation == QStringLiteral("verify")) {
+            // The verify ran: its window tells what it found.
+            QTRY_VERIFY_WITH_TIMEOUT(fixture.window->verifyResultWindow() != nullptr, waitMs);
+            QVERIFY(!fixture.window->verifyResultWindow()->summary()->text().isEmpty());
+            fixture.window->verifyResultWindow()->close();
+        } else {
+            gui::CDlgDiagnose* diagnose = fixture.window->diagnoseWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(diagnose->isVisible(), waitMs);
+            QVERIFY(diagnose->showsGatewayConfiguration());
+            diagnose->close();
+        }
+    }
+
+    // Every live window's exchanges reach the Link Trace, each described in its own protocol:
+    // the Modbus View's register reads as Modbus frames beside the configuration read that
+    // checks its map, Diagnose's upload and the memory display's reads as the gateway's frames.
+    void theLiveWindowsTrafficReachesTheLinkTrace() {
+        test::SimulatorRun run(test::simulatorFor(GatewayModel::Vela3hTcp));
+        test::WindowFixture fixture(GatewayModel::Vela3hTcp);
+        gui::Session& session = fixture.core();
+        session.product.networkBus().ethernetItems().at(0)->setValue("Static");
+        {
+            auto link = test::coreLink(GatewayModel::Vela3hTcp, run);
+            fixture.prompt().answerNext(Answer::Yes);
+            ConfigurationDownload download(session.product, *link, fixture.prompt());
+            QCOMPARE(download.downloadAll().code, ResultCode::Success);
+        }
+        session.link = run.settings();
+        session.state.gatewayIp = "127.0.0.1";
+        session.signIn();
+        chooseMode(fixture, WorkMode::Debug);
+        fixture.window->resize(1400, 900);
+        fixture.window->show();
+        fixture.window->traceDock()->show();
+        gui::LinkTracePane& pane = *fixture.window->tracePane();
+        pane.takeRows();
+        pane.clearButton()->click();
+
+        // The Modbus View: one scan, then Stop.
+        fixture.actions().modbusView->trigger();
+        gui::CDlgModbusView* view = fixture.window->modbusViewWindow();
+        view->setLibraryFolder(KORVAN_BIN_DIR);
+        QTest::mouseClick(view->startButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(view->statusLabel()->text().startsWith(QStringLiteral("Scan at")), waitMs);
+        QTest::mouseClick(view->startButton(), Qt::LeftButton);
+        view->close();
+        QTRY_VERIFY_WITH_TIMEOUT(traceTexts(pane).filter(QStringLiteral("Modbus answer, ")).size() >= 1, waitMs);
+        QStringList texts = traceTexts(pane);
+        QVERIFY2(texts.filter(QRegularExpression(QStringLiteral("^Modbus read holding registers? \\d+"))).size() >= 1,
+                 qPrintable(texts.join(QLatin1Char('\n'))));
+        QVERIFY(texts.filter(QRegularExpression(QStringLiteral("^Modbus answer, \\d+ registers?, unit 1$"))).size() >= 1);
+        // The map check read the gateway's configuration through the tunnel first.
+        QVERIFY(texts.size() > texts.filter(QStringLiteral("Modbus ")).size());
+        for (const QString& text : texts)
+            QVERIFY2(!text.contains(QLatin1Char('[')), qPrintable(text));
+        shoot(fixture.window.get(), "27-link-trace-modbus-view.png");
+
+        // Diagnose's upload, then the memory display's reads.
+        pane.clearButton()->click();
+        fixture.actions().diagnose->trigger();
+        gui::CDlgDiagnose* diagnose = fixture.window->diagnoseWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(diagnose->isVisible(), waitMs);
+        diagnose->close();
+        QTRY_VERIFY_WITH_TIMEOUT(traceTexts(pane).filter(QStringLiteral("channel record")).size() >= 1, waitMs);
+        fixture.actions().showMemory->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.window->memoryDisplay() != nullptr, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(traceTexts(pane).filter(QStringLiteral("memory read at")).size() >= 1, waitMs);
+        fixture.window->memoryDisplay()->close();
+        for (const QString& text : traceTexts(pane))
+            QVERIFY2(!text.contains(QLatin1Char('[')), qPrintable(text));
     }
 
     // The gateway holds another configuration: the Modbus View says so above the table and

@@ -150,7 +150,7 @@ private Q_SLOTS:
         fixture.window->treePane()->rebuild(false);
         fixture.window->show();
         {
-            const test::ModalDriver driver([](QWidget* opened) { test::signInThenPressOk(opened); }, 30000);
+            const test::ModalDriver driver([](QWidget* opened) { test::signInAtFirstGateway(opened); }, 30000);
             fixture.actions().verify->trigger();
         }
         QTRY_VERIFY_WITH_TIMEOUT(fixture.window->verifyResultWindow() != nullptr, transferLimitMs);

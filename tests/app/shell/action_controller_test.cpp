@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "app/TreeEnableFlags.h"
+#include "session/ActionTable.h"
 #include "shell/ActionController.h"
 
 #include <QAction>
@@ -12,8 +13,7 @@ using namespace korvan::gui;
 
 namespace {
 
-// The fifteen actions the controller decides without the session's action table, bare, in
-// the order of ControlledActions.
+// The first fifteen actions of ControlledActions, bare, in their order.
 struct BareActions {
     BareActions() {
         QAction** places[] = {&set.addNode,    &set.deleteNode,    &set.copyNode,      &set.pasteNode,
@@ -45,81 +45,76 @@ bool bit(const QString& bits, int index) {
 class ActionControllerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void appliesTheFlagsToEveryAction_data() {
+    void appliesTheTableAndTheTreeToEveryAction_data() {
         QTest::addColumn<int>("model");
-        QTest::addColumn<bool>("debugMode");
-        // canSelectMode, canDownload, canUpload, canShowMemory, canDiagnose, canSerialDebug
-        QTest::addColumn<QString>("flags");
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<bool>("projectOpen");
+        QTest::addColumn<bool>("running");
         // the six tree commands: Add Node, Delete Node, Copy Node, Paste Node, Add Command, Delete Command
         QTest::addColumn<QString>("tree");
         // the tree commands, Serial setting, Ethernet Config, Upload, Download, Select Mode,
         // Show Memory Data, Diagnose, Serial Debugging Assistant, Modbus View
         QTest::addColumn<QString>("enabled");
-        QTest::newRow("RTU, before the first project") << 1 << false << "000000"
-                                                       << "000000"
+        QTest::newRow("RTU, before the first project") << 1 << false << false << false << "000000"
                                                        << "000000"
                                                           "10"
                                                           "0000000";
-        QTest::newRow("RTU, Config") << 1 << false << "111000"
-                                     << "000000"
+        QTest::newRow("RTU, Config") << 1 << false << true << false << "000000"
                                      << "000000"
                                         "10"
                                         "1110000";
-        QTest::newRow("RTU, Debug") << 1 << true << "100111"
-                                    << "000000"
+        QTest::newRow("RTU, Debug") << 1 << true << true << false << "000000"
                                     << "000000"
                                        "10"
                                        "0011111";
-        QTest::newRow("3H-TCP, Debug: no serial debugging") << 2 << true << "100111"
-                                                            << "000000"
+        QTest::newRow("3H-TCP, Debug: no serial debugging") << 2 << true << true << false << "000000"
                                                             << "000000"
                                                                "01"
                                                                "0011101";
-        QTest::newRow("1H-TCP, a node selected") << 3 << false << "111000"
-                                                 << "011110"
+        QTest::newRow("1H-TCP, a node selected") << 3 << false << true << false << "011110"
                                                  << "011110"
                                                     "01"
                                                     "1110000";
-        QTest::newRow("a channel selected") << 3 << false << "111000"
-                                            << "100100"
+        QTest::newRow("a channel selected") << 3 << false << true << false << "100100"
                                             << "100100"
                                                "01"
                                                "1110000";
-        QTest::newRow("a command selected") << 2 << false << "111000"
-                                            << "000001"
+        QTest::newRow("a command selected") << 2 << false << true << false << "000001"
                                             << "000001"
                                                "01"
                                                "1110000";
-        QTest::newRow("upload over Ethernet started") << 2 << false << "011000"
-                                                      << "000000"
-                                                      << "000000"
-                                                         "01"
-                                                         "1100000";
+        QTest::newRow("an operation running") << 2 << false << true << true << "000000"
+                                              << "000000"
+                                                 "00"
+                                                 "0000000";
     }
-    void appliesTheFlagsToEveryAction() {
+    void appliesTheTableAndTheTreeToEveryAction() {
         QFETCH(int, model);
-        QFETCH(bool, debugMode);
-        QFETCH(QString, flags);
+        QFETCH(bool, debug);
+        QFETCH(bool, projectOpen);
+        QFETCH(bool, running);
         QFETCH(QString, tree);
         QFETCH(QString, enabled);
         BareActions actions;
         AppState state;
         TreeEnableFlags treeFlags;
         ActionController controller(actions.set, state, treeFlags);
+        controller.setOffered([&] {
+            ActionSituation situation = situationOf(state);
+            situation.projectOpen = projectOpen;
+            situation.operationRunning = running;
+            return offeredActions(situation);
+        });
         state.model = static_cast<GatewayModel>(model);
-        state.mode = debugMode ? WorkMode::Debug : WorkMode::Config;
-        state.canSelectMode = bit(flags, 0);
-        state.canDownload = bit(flags, 1);
-        state.canUpload = bit(flags, 2);
-        state.canShowMemory = bit(flags, 3);
-        state.canDiagnose = bit(flags, 4);
-        state.canSerialDebug = bit(flags, 5);
+        state.mode = debug ? WorkMode::Debug : WorkMode::Config;
+        state.serialDebugAllowed = true;
         treeFlags = {bit(tree, 0), bit(tree, 1), bit(tree, 2), bit(tree, 3), bit(tree, 4), bit(tree, 5)};
         controller.refresh();
         QCOMPARE(actions.enabled(), enabled);
     }
 
-    void startsFromTheFlagsAndSkipsActionsThatAreNotThere() {
+    // Until the session's table is given, the table is asked about the state's mode and model.
+    void startsFromTheStatesModeAndSkipsActionsThatAreNotThere() {
         QAction upload;
         QAction ethernet;
         ControlledActions only;
@@ -127,13 +122,15 @@ private Q_SLOTS:
         only.ethernetConfig = &ethernet;
         AppState state;
         state.model = GatewayModel::Vela3hRtu;
+        state.mode = WorkMode::Debug;
         TreeEnableFlags tree;
         ActionController controller(only, state, tree);
         QVERIFY(!upload.isEnabled()); // applied at construction
         QVERIFY(!ethernet.isEnabled());
-        state.canUpload = true;
+        state.mode = WorkMode::Config;
         controller.refresh();
         QVERIFY(upload.isEnabled());
+        QVERIFY(!ethernet.isEnabled());
     }
 };
 

@@ -1,6 +1,6 @@
 #include "ModalDriver.h"
 #include "app/AppState.h"
-#include "app/EnableFlags.h"
+#include "session/ActionTable.h"
 #include "shell/CDlgSelectDevice.h"
 #include "shell/CDlgSelectMode.h"
 #include "shell/CWizard.h"
@@ -93,9 +93,10 @@ private Q_SLOTS:
 
     void theModeDialogOpensOnTheCurrentModeAndOkApplies() {
         AppState state;
+        state.model = GatewayModel::Vela3hRtu;
         state.serialDebugAllowed = true;
-        enable_flags::newProjectCreated(state);
-        enable_flags::projectTreeReset(state);
+        // What the mode offers is the action table's.
+        const auto offered = [&state] { return offeredActions(situationOf(state)); };
         {
             CDlgSelectMode dialog(state);
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Korvan"));
@@ -105,8 +106,8 @@ private Q_SLOTS:
             dialog.accept();
         }
         QCOMPARE(state.mode, WorkMode::Debug);
-        QVERIFY(state.canShowMemory && state.canDiagnose && state.canSerialDebug);
-        QVERIFY(!state.canDownload && !state.canUpload);
+        QVERIFY(offered().showMemory && offered().diagnose && offered().serialDebug);
+        QVERIFY(!offered().download && !offered().upload);
 
         // Cancel changes nothing, whatever was chosen.
         {
@@ -117,7 +118,7 @@ private Q_SLOTS:
             dialog.reject();
         }
         QCOMPARE(state.mode, WorkMode::Debug);
-        QVERIFY(state.canShowMemory);
+        QVERIFY(offered().showMemory);
 
         {
             CDlgSelectMode dialog(state);
@@ -129,7 +130,7 @@ private Q_SLOTS:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QCOMPARE(state.mode, WorkMode::Config);
-        QVERIFY(state.canDownload && state.canUpload && !state.canShowMemory && !state.canSerialDebug);
+        QVERIFY(offered().download && offered().upload && !offered().showMemory && !offered().serialDebug);
     }
 
     void theWizardPagesWithBackAndNext() {

@@ -1,6 +1,5 @@
 #include "ModalDriver.h"
 #include "WindowFixture.h"
-#include "app/EnableFlags.h"
 #include "gateway/CDlgSetSrialPort.h"
 #include "help/NewsPane.h"
 #include "mapping/ConflictDialog.h"

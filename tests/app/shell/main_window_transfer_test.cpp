@@ -30,6 +30,7 @@ using korvan::gui::CDlgupdown;
 
 using test::loopbackSearch;
 using test::pressOk;
+using test::signInAtFirstGateway;
 using test::signInThenPressOk;
 
 class MainWindowTransferTest : public QObject {
@@ -72,7 +73,7 @@ private Q_SLOTS:
         fixture.core().state.directAddress = true;
         fixture.window->setWindowTitle(QStringLiteral("other"));
         const int rowsBefore = fixture.window->treePane()->model()->rowCount();
-        const test::ModalDriver driver([](QWidget* opened) { signInThenPressOk(opened); }, 30000);
+        const test::ModalDriver driver([](QWidget* opened) { signInAtFirstGateway(opened); }, 30000);
         fixture.actions().upload->trigger();
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QCOMPARE(fixture.prompt().shown.back(), std::string("Upload successfully"));
@@ -161,7 +162,7 @@ private Q_SLOTS:
         if (viaDiagnose) {
             // Diagnose uploads into a configuration of its own: no question, and the edited
             // project keeps its file and its changes.
-            const test::ModalDriver driver([](QWidget* opened) { signInThenPressOk(opened); }, 30000);
+            const test::ModalDriver driver([](QWidget* opened) { signInAtFirstGateway(opened); }, 30000);
             command->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(fixture.window->diagnoseWindow()->isVisible(), 30000);
             QVERIFY(fixture.prompt().asked.empty());
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(!fixture.window->diagnoseWindow()->isVisible());
 
         fixture.prompt().answerNext(Answer::No);
-        const test::ModalDriver driver([](QWidget* opened) { signInThenPressOk(opened); }, 30000);
+        const test::ModalDriver driver([](QWidget* opened) { signInAtFirstGateway(opened); }, 30000);
         command->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 30000);
         QVERIFY(std::find(fixture.prompt().shown.begin(), fixture.prompt().shown.end(), "Upload successfully") !=

@@ -5,7 +5,7 @@
 #include "../tools/MemoryToolsFixture.h"
 #include "ModalDriver.h"
 #include "WindowFixture.h"
-#include "app/EnableFlags.h"
+#include "app/AppState.h"
 #include "gateway/CDlgSetSrialPort.h"
 #include "tools/CDlgMemoryDisplay.h"
 #include "tools/CDlgSerialDebug2.h"
@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,7 +31,7 @@ private Q_SLOTS:
         // The display's search asks this address alone, on the management port.
         fixture.core().state.gatewayIp = "127.0.0.1";
         fixture.core().state.directAddress = true;
-        enable_flags::debugModeChosen(fixture.core().state);
+        fixture.core().state.mode = WorkMode::Debug;
         fixture.window->actionController().refresh();
         QVERIFY(fixture.actions().showMemory->isEnabled());
 
@@ -61,11 +62,37 @@ private Q_SLOTS:
         QVERIFY(fixture.prompt().shown.empty());
     }
 
+    // The search of the memory display cancelled: the window does not open and what Debug
+    // mode offers is offered again.
+    void cancellingTheMemoryDisplaysSearchOffersTheToolsAgain() {
+        test::SimulatorRun run(test::simulatorFor(GatewayModel::Vela3hTcp));
+        test::WindowFixture fixture(GatewayModel::Vela3hTcp);
+        fixture.core().link = run.settings();
+        fixture.core().state.gatewayIp = "127.0.0.1";
+        fixture.core().state.directAddress = true;
+        fixture.core().state.mode = WorkMode::Debug;
+        fixture.window->actionController().refresh();
+        {
+            const test::ModalDriver driver([](QWidget* opened) {
+                auto* dialog = qobject_cast<QDialog*>(opened);
+                QVERIFY(dialog != nullptr);
+                dialog->reject();
+            });
+            fixture.actions().showMemory->trigger();
+        }
+        QTRY_VERIFY(fixture.window->memoryDisplay() == nullptr || !fixture.window->memoryDisplay()->isVisible());
+        QCOMPARE(fixture.core().state.linkKind, LinkKind::Ethernet);
+        for (QAction* action : {fixture.actions().showMemory, fixture.actions().diagnose,
+                                fixture.actions().selectMode, fixture.actions().verify})
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(fixture.core().state.canShowMemory && fixture.core().state.canDiagnose);
+    }
+
     void serialDebuggingAssistantOpensAfterThePortIsChosen() {
         test::SimulatorRun run(test::simulatorFor(GatewayModel::Vela3hRtu));
         test::WindowFixture fixture(GatewayModel::Vela3hRtu);
         fixture.core().state.serialDebugAllowed = true;
-        enable_flags::debugModeChosen(fixture.core().state);
+        fixture.core().state.mode = WorkMode::Debug;
         fixture.window->actionController().refresh();
         QVERIFY(fixture.actions().serialDebug->isEnabled());
         const std::string pty = run.ptyPath();

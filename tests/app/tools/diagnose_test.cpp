@@ -271,14 +271,8 @@ void DiagnoseTest::theMainWindowOpensDiagnoseAfterTheUpload() {
     QSignalSpy opened(diagnose, &gui::CDlgDiagnose::opened);
     {
         const test::ModalDriver driver(
-            [](QWidget* modal) {
-                test::signInThenPressOk(modal, {}, [](QWidget* dialog) {
-                    auto* transfer = qobject_cast<gui::CDlgupdown*>(dialog);
-                    QVERIFY(transfer != nullptr);
-                    QCOMPARE(transfer->windowTitle(), QStringLiteral("Upload"));
-                    QTest::mouseClick(transfer->okButton(), Qt::LeftButton);
-                });
-            },
+            // Signed in, Diagnose's upload starts at once: there is no OK to press.
+            [](QWidget* modal) { test::signInAtFirstGateway(modal); },
             30000);
         fixture.actions().diagnose->trigger();
     }

@@ -3,7 +3,7 @@
 // and loaded from ".data" files, the faults give their messages while the program stays
 // responsive, and closing mid-exchange leaves nothing behind.
 #include "MemoryToolsFixture.h"
-#include "app/EnableFlags.h"
+#include "app/AppState.h"
 #include "support/TempDir.h"
 #include "support/JobWorker.h"
 #include "tools/CDlgMemoryDisplay.h"
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void faultsGiveTheirMessages();
     void closingMidExchangeLeavesNothingOpen_data() { addModels(); }
     void closingMidExchangeLeavesNothingOpen();
-    void cancellingTheChoiceOffersTheToolsAgain();
+    void cancellingTheChoiceSendsNothing();
 };
 
 void MemoryDisplayTest::readsTheRowsOnScreen() {
@@ -430,7 +430,6 @@ void MemoryDisplayTest::faultsGiveTheirMessages() {
         QVERIFY(!memory.window->timer()->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!memory.window->worker()->busy(), test::exchangeWaitMs);
         QCOMPARE(memory.prompt().shown.size(), std::size_t{1});
-        QVERIFY(memory.session.session.state.canDiagnose);
     } else {
         // The window stays and reads on at the next tick.
         QVERIFY(memory.window->isVisible());
@@ -463,18 +462,16 @@ void MemoryDisplayTest::closingMidExchangeLeavesNothingOpen() {
     QVERIFY(watch.longestGapMs() < 1000);
 }
 
-void MemoryDisplayTest::cancellingTheChoiceOffersTheToolsAgain() {
+// What is offered again afterwards is its opener's: see the main window's memory tools test.
+void MemoryDisplayTest::cancellingTheChoiceSendsNothing() {
     test::SimulatorRun run(test::simulatorFor(GatewayModel::Vela3hTcp));
     MemoryWindow memory(GatewayModel::Vela3hTcp, run);
     AppState& state = memory.session.session.state;
-    QVERIFY(enable_flags::openMemoryDisplay(state));
-    state.canSelectMode = false;
     gui::CDlgupdown::Choosers cancelled = test::choosersFor(run);
     cancelled.gateway = [](gui::Session&, QWidget*) { return false; };
     QVERIFY(!memory.window->start(cancelled));
     QVERIFY(!memory.window->isVisible());
     QCOMPARE(state.linkKind, LinkKind::Ethernet);
-    QVERIFY(state.canSelectMode && state.canDiagnose && state.canShowMemory && state.canSerialDebug);
     QVERIFY(run.simulator().frames().empty());
 }
 

@@ -310,7 +310,6 @@ void SerialDebugTest::aPortThatCannotOpenClosesTheWindow() {
     QTRY_VERIFY_WITH_TIMEOUT(!debug.window->isVisible(), test::exchangeWaitMs);
     QCOMPARE(closed.size(), 1);
     QVERIFY(!debug.window->pollTimer()->isActive());
-    QVERIFY(debug.session.session.state.canShowMemory && debug.session.session.state.canDiagnose);
 }
 
 void SerialDebugTest::closingSendsTheLeaveRequestAndClosesThePort() {

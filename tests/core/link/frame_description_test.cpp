@@ -192,7 +192,8 @@ TEST(FrameDescriptionsOfNoise, NeverFail) {
     for (std::size_t size = 0; size < 40; ++size) {
         const Bytes bytes(size, static_cast<std::uint8_t>(size * 37));
         for (FramePort port :
-             {FramePort::Configuration, FramePort::Management, FramePort::Search, FramePort::Serial})
+             {FramePort::Configuration, FramePort::Management, FramePort::Search, FramePort::Serial,
+              FramePort::ModbusTcp, FramePort::ModbusRtu})
             for (bool sent : {true, false})
                 EXPECT_FALSE(describeFrame({port, sent, bytes, bytes}).text.empty());
     }
@@ -209,7 +210,8 @@ TEST(FrameDescriptionsOfNoise, ShortFramesOfEveryKindAreReadOnlyWhereTheyHaveByt
                 if (size > 1)
                     bytes[1] = static_cast<std::uint8_t>(length);
                 for (FramePort port :
-                     {FramePort::Configuration, FramePort::Management, FramePort::Search, FramePort::Serial})
+                     {FramePort::Configuration, FramePort::Management, FramePort::Search, FramePort::Serial,
+              FramePort::ModbusTcp, FramePort::ModbusRtu})
                     for (bool sent : {true, false})
                         EXPECT_FALSE(describeFrame({port, sent, bytes, bytes}).text.empty());
             }

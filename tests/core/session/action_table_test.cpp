@@ -1,3 +1,4 @@
+#include "app/AppState.h"
 #include "session/ActionTable.h"
 #include "session/SessionActivity.h"
 
@@ -66,6 +67,13 @@ TEST(ActionTable, OffersWhatTheModeWindowsAndOperationAllow) {
         {"debug, modbus view open", debug, tcp, windows({LiveWindow::ModbusView}), false,
          on({&A::selectMode, &A::verify, &A::findDevices, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
              &A::modbusView, &A::loopCheck, &A::ethernetConfig, &A::undo, &A::redo})},
+        // The one-channel model is offered what the three-channel TCP model is.
+        {"config, idle, 1h", config, GatewayModel::Vela1hTcp, {}, false,
+         on({&A::selectMode, &A::download, &A::upload, &A::verify, &A::findDevices, &A::gatewayBackups, &A::restore,
+             &A::changeGateway, &A::ethernetConfig, &A::undo, &A::redo})},
+        {"debug, idle, 1h", debug, GatewayModel::Vela1hTcp, {}, false,
+         on({&A::selectMode, &A::verify, &A::findDevices, &A::gatewayBackups, &A::changeGateway, &A::showMemory, &A::diagnose,
+             &A::modbusView, &A::loopCheck, &A::ethernetConfig, &A::undo, &A::redo})},
         // Back in Config mode with the memory display still open: nothing writes the gateway
         // under it (Restore included).
         {"config, memory display open", config, tcp, windows({LiveWindow::MemoryDisplay}), false,
@@ -82,6 +90,43 @@ TEST(ActionTable, OffersWhatTheModeWindowsAndOperationAllow) {
         situation.canRedo = true;
         EXPECT_EQ(describe(offeredActions(situation)), describe(row.expected)) << row.name;
     }
+}
+
+// Before the first project is made or opened, only what the model decides, the list of
+// backups and the choice of gateway are offered, whatever the mode.
+TEST(ActionTable, NothingTheModeDecidesBeforeTheFirstProject) {
+    for (const GatewayModel model : {tcp, rtu, GatewayModel::Vela1hTcp})
+        for (const WorkMode mode : {config, debug}) {
+            ActionSituation situation;
+            situation.mode = mode;
+            situation.model = model;
+            situation.serialDebugAllowed = true;
+            situation.projectOpen = false;
+            const OfferedActions expected =
+                on({&A::gatewayBackups, &A::changeGateway, model == rtu ? &A::serialSetting : &A::ethernetConfig});
+            EXPECT_EQ(describe(offeredActions(situation)), describe(expected))
+                << modelName(model) << (mode == debug ? " Debug" : " Config");
+        }
+}
+
+// The application state alone: its mode, model and Modbus slave flag, nothing open.
+TEST(ActionTable, TheStatesSituationIsItsModeAndModel) {
+    AppState state;
+    state.model = rtu;
+    state.mode = debug;
+    state.serialDebugAllowed = true;
+    const ActionSituation situation = situationOf(state);
+    EXPECT_EQ(situation.mode, debug);
+    EXPECT_EQ(situation.model, rtu);
+    EXPECT_TRUE(situation.serialDebugAllowed);
+    EXPECT_TRUE(situation.projectOpen);
+    EXPECT_EQ(situation.open, OpenWindows{});
+    EXPECT_FALSE(situation.operationRunning);
+    // The flags show the table's answer.
+    const OfferedActions offered = offeredActions(situation);
+    showOfferedIn(offered, state);
+    EXPECT_TRUE(state.canSelectMode && state.canShowMemory && state.canDiagnose && state.canSerialDebug);
+    EXPECT_FALSE(state.canDownload || state.canUpload);
 }
 
 TEST(ActionTable, SerialDebugNeedsTheModbusSlave) {
@@ -182,6 +227,28 @@ TEST(ActionTable, EveryEndGivesBackWhatTheModeOffers) {
             EXPECT_EQ(describe(offeredActions(activity.situation(before))), describe(expected))
                 << transition.name << " on " << modelName(model);
         }
+    }
+}
+
+// Diagnose's own upload ends while Diagnose stays open: it still holds the link, so the
+// transfers and the other live tools stay off until it closes.
+TEST(ActionTable, DiagnosesUploadLeavesTheTransfersOffWhileItIsOpen) {
+    for (const GatewayModel model : {tcp, rtu}) {
+        SessionActivity activity;
+        const ActionSituation base{debug, model, {}, false, true, false, false};
+        activity.windowOpened(LiveWindow::Diagnose);
+        activity.operationStarted(GatewayOperation::DiagnoseUpload);
+        activity.operationEnded();
+        const OfferedActions offered = offeredActions(activity.situation(base));
+        EXPECT_FALSE(offered.download);
+        EXPECT_FALSE(offered.upload);
+        EXPECT_FALSE(offered.restore);
+        EXPECT_FALSE(offered.showMemory);
+        EXPECT_FALSE(offered.serialDebug);
+        EXPECT_FALSE(offered.verify);
+        EXPECT_TRUE(offered.diagnose); // brings the open window to the front
+        activity.windowClosed(LiveWindow::Diagnose);
+        EXPECT_TRUE(offeredActions(activity.situation(base)).showMemory);
     }
 }
 

@@ -1,7 +1,6 @@
 // The Diagnose window's rules without the window, and the command I/O data window's write
 // against vela-sim over TCP and the pseudo-terminal.
 #include "app/AppState.h"
-#include "app/EnableFlags.h"
 #include "hart/CommandIoEditing.h"
 #include "link/SerialGatewayLink.h"
 #include "link/TcpGatewayLink.h"
@@ -141,16 +140,6 @@ TEST(DiagnoseStateTest, NodeStatusInTwoHalves) {
     ASSERT_EQ(good.rows.size(), 1u);
     EXPECT_EQ(good.rows[0].value, "Check failed");
     EXPECT_TRUE(good.anyError);
-}
-
-TEST(DiagnoseStateTest, ItsUploadLeavesTheTransfersOff) {
-    AppState state;
-    enable_flags::projectTreeReset(state); // what the upload's tree rebuild does
-    enable_flags::diagnoseUploadEnded(state);
-    EXPECT_FALSE(state.canDownload);
-    EXPECT_FALSE(state.canUpload);
-    EXPECT_FALSE(state.canShowMemory);
-    EXPECT_FALSE(state.canSerialDebug);
 }
 
 std::unique_ptr<GatewayLink> linkTo(const test::SimulatorRun& run, bool serial) {
