@@ -12,7 +12,7 @@
 #include "VelaSimulator.h"
 #include "model/CProductTarn.h"
 #include "support/SampleProjects.h"
-#include "tools/CDlgModbusView.h"
+#include "tools/ModbusViewWindow.h"
 #include "tools/ModbusValueModel.h"
 
 #include <QApplication>
@@ -40,11 +40,11 @@ struct Phase {
     int scans = 0;
 };
 
-Phase watch(gui::CDlgModbusView* view, int seconds) {
+Phase watch(gui::ModbusViewWindow* view, int seconds) {
     Phase phase;
     QMetaObject::Connection connection;
     if (view)
-        connection = QObject::connect(view, &gui::CDlgModbusView::scanShown, [&phase] { ++phase.scans; });
+        connection = QObject::connect(view, &gui::ModbusViewWindow::scanShown, [&phase] { ++phase.scans; });
     {
         const test::TickWatch probe;
         QEventLoop loop;
@@ -87,14 +87,14 @@ int main(int argc, char** argv) {
     int code = 0;
     print("probe alone, no window", seconds, watch(nullptr, seconds));
     {
-        gui::CDlgModbusView view(fixture.session);
+        gui::ModbusViewWindow view(fixture.session);
         view.setLibraryFolder(KORVAN_BIN_DIR);
         view.present();
         view.portSpin()->setValue(simulator.configurationPort());
         view.intervalSpin()->setValue(100);
         view.start();
         // The first scan's rows are there before the watch starts; one of them is drawn.
-        QSignalSpy firstScan(&view, &gui::CDlgModbusView::scanShown);
+        QSignalSpy firstScan(&view, &gui::ModbusViewWindow::scanShown);
         firstScan.wait(10000);
         std::printf("Modbus View, maximal project (%d rows), every 100 ms\n", view.rows()->rowCount());
         view.table()->selectRow(1);

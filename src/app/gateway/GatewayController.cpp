@@ -3,8 +3,8 @@
 #include "app/AppState.h"
 #include "app/ProjectDocument.h"
 #include "app/ProjectLoad.h"
-#include "gateway/CDlgGatewayBackups.h"
-#include "gateway/CDlgVerifyResult.h"
+#include "gateway/GatewayBackupsDialog.h"
+#include "gateway/VerifyResultDialog.h"
 #include "model/CProductTarn.h"
 #include "network/CSearch.h"
 #include "session/GatewayOperation.h"
@@ -30,11 +30,11 @@ GatewayController::GatewayController(Session& session, QSettings& settings, Proj
 
 GatewayController::~GatewayController() = default;
 
-CDlgVerifyResult* GatewayController::verifyResultWindow() const {
+VerifyResultDialog* GatewayController::verifyResultWindow() const {
     return verifyResult_;
 }
 
-CDlgGatewayBackups* GatewayController::backupsWindow() const {
+GatewayBackupsDialog* GatewayController::backupsWindow() const {
     return backupsWindow_;
 }
 
@@ -169,21 +169,21 @@ std::unique_ptr<CProductTarn> GatewayController::uploadForDiagnose() {
 
 void GatewayController::showVerifyResult(const std::vector<ProductDifference>& differences,
                                          const QString& backup) {
-    auto* window = new CDlgVerifyResult(differences, !backup.isEmpty(), window_);
+    auto* window = new VerifyResultDialog(differences, !backup.isEmpty(), window_);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &CDlgVerifyResult::differenceActivated, this, &GatewayController::differenceActivated);
-    connect(window, &CDlgVerifyResult::restoreRequested, this, [this, backup] { restoreBackup(backup); });
+    connect(window, &VerifyResultDialog::differenceActivated, this, &GatewayController::differenceActivated);
+    connect(window, &VerifyResultDialog::restoreRequested, this, [this, backup] { restoreBackup(backup); });
     verifyResult_ = window;
     window->show();
 }
 
 void GatewayController::gatewayBackups() {
-    CDlgGatewayBackups dialog(backupFolder_, window_);
-    connect(&dialog, &CDlgGatewayBackups::openRequested, this, [this, &dialog](const QString& path) {
+    GatewayBackupsDialog dialog(backupFolder_, window_);
+    connect(&dialog, &GatewayBackupsDialog::openRequested, this, [this, &dialog](const QString& path) {
         if (projects_.openPath(path.toStdString()))
             dialog.accept();
     });
-    connect(&dialog, &CDlgGatewayBackups::restoreRequested, this,
+    connect(&dialog, &GatewayBackupsDialog::restoreRequested, this,
             [this](const QString& path) { restoreBackup(path); });
     // A restore is a download: offered where Download is.
     dialog.restoreButton()->setVisible(offered().restore);

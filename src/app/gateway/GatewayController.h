@@ -18,8 +18,8 @@ class CProductTarn;
 
 namespace korvan::gui {
 
-class CDlgGatewayBackups;
-class CDlgVerifyResult;
+class GatewayBackupsDialog;
+class VerifyResultDialog;
 class ProjectController;
 class Session;
 
@@ -70,8 +70,8 @@ public:
     // operation did not get as far as the gateway (cancelled, refused).
     [[nodiscard]] std::unique_ptr<CProductTarn> uploadForDiagnose();
 
-    [[nodiscard]] CDlgVerifyResult* verifyResultWindow() const;
-    [[nodiscard]] CDlgGatewayBackups* backupsWindow() const;
+    [[nodiscard]] VerifyResultDialog* verifyResultWindow() const;
+    [[nodiscard]] GatewayBackupsDialog* backupsWindow() const;
     // The differences a verify found, or that the gateway holds the project.
     void showVerifyResult(const std::vector<ProductDifference>& differences, const QString& backup);
 
@@ -100,8 +100,8 @@ private:
     QWidget* window_;
     QString backupFolder_;
     CDlgupdown::Choosers choosers_;
-    QPointer<CDlgVerifyResult> verifyResult_;
-    QPointer<CDlgGatewayBackups> backupsWindow_;
+    QPointer<VerifyResultDialog> verifyResult_;
+    QPointer<GatewayBackupsDialog> backupsWindow_;
 };
 
 } // namespace korvan::gui

@@ -3,9 +3,9 @@
 #include "app/AppState.h"
 #include "app/ProjectDocument.h"
 #include "export/SpreadsheetExport.h"
-#include "gateway/CDlgGatewayBackups.h"
+#include "gateway/GatewayBackupsDialog.h"
 #include "gateway/CDlgSetSrialPort.h"
-#include "gateway/CDlgVerifyResult.h"
+#include "gateway/VerifyResultDialog.h"
 #include "app/ReportTrace.h"
 #include "gateway/CommissioningReportFile.h"
 #include "gateway/GatewayController.h"
@@ -37,7 +37,7 @@
 #include "tools/CDlgDiagnose.h"
 #include "tools/CDlgIEEE754FloatTrans.h"
 #include "tools/CDlgMemoryDisplay.h"
-#include "tools/CDlgModbusView.h"
+#include "tools/ModbusViewWindow.h"
 #include "tools/CDlgPacketASCIITranslate.h"
 #include "tools/CDlgSerialDebug2.h"
 #include "tools/DeviceScanWindow.h"
@@ -578,11 +578,11 @@ QString CMainFrame::gatewayText() const {
     return gateway_->gatewayText();
 }
 
-CDlgVerifyResult* CMainFrame::verifyResultWindow() const {
+VerifyResultDialog* CMainFrame::verifyResultWindow() const {
     return gateway_->verifyResultWindow();
 }
 
-CDlgGatewayBackups* CMainFrame::backupsWindow() const {
+GatewayBackupsDialog* CMainFrame::backupsWindow() const {
     return gateway_->backupsWindow();
 }
 
@@ -602,7 +602,7 @@ CDlgCommandIOData* CMainFrame::commandDataWindow() const {
     return liveTools_->commandDataWindow();
 }
 
-CDlgModbusView* CMainFrame::modbusViewWindow() const {
+ModbusViewWindow* CMainFrame::modbusViewWindow() const {
     return liveTools_->modbusViewWindow();
 }
 

@@ -26,11 +26,11 @@ namespace korvan::gui {
 class ActionController;
 class CDlgCommandIOData;
 class CDlgDiagnose;
-class CDlgGatewayBackups;
-class CDlgVerifyResult;
+class GatewayBackupsDialog;
+class VerifyResultDialog;
 class CDlgIEEE754FloatTrans;
 class CDlgMemoryDisplay;
-class CDlgModbusView;
+class ModbusViewWindow;
 class DeviceScanWindow;
 class LoopCheckWindow;
 class CommissioningReportRun;
@@ -94,10 +94,10 @@ public:
     void setBackupFolder(const QString& folder);
     [[nodiscard]] const QString& backupFolder() const;
     // The last verify's result window and the open Gateway Backups window, if any.
-    [[nodiscard]] CDlgVerifyResult* verifyResultWindow() const;
-    [[nodiscard]] CDlgGatewayBackups* backupsWindow() const;
+    [[nodiscard]] VerifyResultDialog* verifyResultWindow() const;
+    [[nodiscard]] GatewayBackupsDialog* backupsWindow() const;
     // The Modbus View, once it was opened.
-    [[nodiscard]] CDlgModbusView* modbusViewWindow() const;
+    [[nodiscard]] ModbusViewWindow* modbusViewWindow() const;
     // Tool / "Loop Check", once it was opened.
     [[nodiscard]] LoopCheckWindow* loopCheckWindow() const;
     // File / "Commissioning Report…": the gateway's reading and the writing of the report.

@@ -8,7 +8,7 @@
 #include "tools/CDlgCommandIOData.h"
 #include "tools/CDlgDiagnose.h"
 #include "tools/CDlgMemoryDisplay.h"
-#include "tools/CDlgModbusView.h"
+#include "tools/ModbusViewWindow.h"
 #include "tools/CDlgSerialDebug2.h"
 
 #include <QWidget>
@@ -39,7 +39,7 @@ CDlgSerialDebug2* LiveToolWindows::serialDebugWindow() const {
     return serialDebug_;
 }
 
-CDlgModbusView* LiveToolWindows::modbusViewWindow() const {
+ModbusViewWindow* LiveToolWindows::modbusViewWindow() const {
     return modbusView_;
 }
 
@@ -97,12 +97,12 @@ void LiveToolWindows::modbusView() {
         return;
     // One window for the run: it keeps its address, interval and trend between openings.
     if (!modbusView_) {
-        modbusView_ = new CDlgModbusView(session_, window_);
-        connect(modbusView_, &CDlgModbusView::closed, this, [this] {
+        modbusView_ = new ModbusViewWindow(session_, window_);
+        connect(modbusView_, &ModbusViewWindow::closed, this, [this] {
             session_.activity.windowClosed(LiveWindow::ModbusView);
             Q_EMIT flagsChanged();
         });
-        connect(modbusView_, &CDlgModbusView::differenceActivated, this, &LiveToolWindows::differenceActivated);
+        connect(modbusView_, &ModbusViewWindow::differenceActivated, this, &LiveToolWindows::differenceActivated);
     }
     session_.activity.windowOpened(LiveWindow::ModbusView);
     modbusView_->present();

@@ -12,7 +12,7 @@ namespace korvan::gui {
 class CDlgCommandIOData;
 class CDlgDiagnose;
 class CDlgMemoryDisplay;
-class CDlgModbusView;
+class ModbusViewWindow;
 class CDlgSerialDebug2;
 class GatewayController;
 class ProjectController;
@@ -36,7 +36,7 @@ public:
     [[nodiscard]] CDlgCommandIOData* commandDataWindow() const { return commandData_; }
     [[nodiscard]] CDlgMemoryDisplay* memoryDisplay() const;
     [[nodiscard]] CDlgSerialDebug2* serialDebugWindow() const;
-    [[nodiscard]] CDlgModbusView* modbusViewWindow() const;
+    [[nodiscard]] ModbusViewWindow* modbusViewWindow() const;
 
 Q_SIGNALS:
     void flagsChanged();
@@ -53,7 +53,7 @@ private:
     CDlgDiagnose* diagnose_ = nullptr;
     QPointer<CDlgMemoryDisplay> memoryDisplay_;
     QPointer<CDlgSerialDebug2> serialDebug_;
-    QPointer<CDlgModbusView> modbusView_;
+    QPointer<ModbusViewWindow> modbusView_;
 };
 
 } // namespace korvan::gui

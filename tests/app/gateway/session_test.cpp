@@ -7,8 +7,8 @@
 #include "TransferFixture.h"
 #include "app/GatewayBackups.h"
 #include "app/ProjectDocument.h"
-#include "gateway/CDlgGatewayBackups.h"
-#include "gateway/CDlgVerifyResult.h"
+#include "gateway/GatewayBackupsDialog.h"
+#include "gateway/VerifyResultDialog.h"
 #include "gateway/GatewayController.h"
 #include "gateway/LinkTracePane.h"
 #include "link/ConfigurationDownload.h"
@@ -24,7 +24,7 @@
 #include "tools/CDlgDiagnose.h"
 #include "tools/CDlgMemoryDisplay.h"
 #include "gateway/LinkTracePane.h"
-#include "tools/CDlgModbusView.h"
+#include "tools/ModbusViewWindow.h"
 #include "tools/DeviceScanWindow.h"
 #include "tools/LiveToolWindows.h"
 #include "tools/ModbusValueModel.h"
@@ -223,9 +223,9 @@ private Q_SLOTS:
 
         // The Modbus View reads the gateway, which holds the project: no warning.
         fixture.actions().modbusView->trigger();
-        gui::CDlgModbusView* view = fixture.window->modbusViewWindow();
+        gui::ModbusViewWindow* view = fixture.window->modbusViewWindow();
         QVERIFY(view != nullptr);
-        QSignalSpy checked(view, &gui::CDlgModbusView::mapChecked);
+        QSignalSpy checked(view, &gui::ModbusViewWindow::mapChecked);
         QTest::mouseClick(view->startButton(), Qt::LeftButton);
         QVERIFY(checked.wait(waitMs));
         QVERIFY(view->mapWarningLabel()->isHidden());
@@ -330,7 +330,7 @@ private Q_SLOTS:
 
         // The Modbus View: one scan, then Stop.
         fixture.actions().modbusView->trigger();
-        gui::CDlgModbusView* view = fixture.window->modbusViewWindow();
+        gui::ModbusViewWindow* view = fixture.window->modbusViewWindow();
         view->setLibraryFolder(KORVAN_BIN_DIR);
         QTest::mouseClick(view->startButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(view->statusLabel()->text().startsWith(QStringLiteral("Scan at")), waitMs);
@@ -383,9 +383,9 @@ private Q_SLOTS:
         session.signIn();
         chooseMode(fixture, WorkMode::Debug);
         fixture.actions().modbusView->trigger();
-        gui::CDlgModbusView* view = fixture.window->modbusViewWindow();
+        gui::ModbusViewWindow* view = fixture.window->modbusViewWindow();
         view->setLibraryFolder(KORVAN_BIN_DIR);
-        QSignalSpy checked(view, &gui::CDlgModbusView::mapChecked);
+        QSignalSpy checked(view, &gui::ModbusViewWindow::mapChecked);
         QTest::mouseClick(view->startButton(), Qt::LeftButton);
         QVERIFY(checked.wait(waitMs));
         QVERIFY(view->mapWarningLabel()->isVisible());
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(run.simulator().frames().empty());
         // Gateway Backups lists them, without Restore.
         const test::ModalDriver driver([](QWidget* opened) {
-            auto* dialog = qobject_cast<gui::CDlgGatewayBackups*>(opened);
+            auto* dialog = qobject_cast<gui::GatewayBackupsDialog*>(opened);
             QVERIFY(dialog != nullptr);
             QVERIFY(dialog->restoreButton()->isHidden());
             dialog->reject();

@@ -7,8 +7,8 @@
 #include "app/GatewayBackups.h"
 #include "app/GatewayVerify.h"
 #include "app/GuardedDownload.h"
-#include "gateway/CDlgGatewayBackups.h"
-#include "gateway/CDlgVerifyResult.h"
+#include "gateway/GatewayBackupsDialog.h"
+#include "gateway/VerifyResultDialog.h"
 #include "model/CHartbus.h"
 #include "model/COrlaCommand.h"
 #include "model/COrlaItem.h"
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(fixture.window->verifyResultWindow() != nullptr &&
                                      fixture.window->verifyResultWindow()->list()->topLevelItemCount() == 2,
                                  transferLimitMs);
-        gui::CDlgVerifyResult* result = fixture.window->verifyResultWindow();
+        gui::VerifyResultDialog* result = fixture.window->verifyResultWindow();
         QVERIFY(result->restoreButton() == nullptr);
         QTreeWidget* list = result->list();
         QCOMPARE(list->topLevelItem(0)->text(0),
@@ -178,7 +178,7 @@ private Q_SLOTS:
         shoot(result, "verify-differences");
 
         const QRect first = list->visualItemRect(list->topLevelItem(0));
-        QSignalSpy activated(result, &gui::CDlgVerifyResult::differenceActivated);
+        QSignalSpy activated(result, &gui::VerifyResultDialog::differenceActivated);
         // The view takes a double click on the row it was pressed on.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(dialog.guarded().verified);
         QVERIFY(!dialog.guarded().differences.empty());
         QVERIFY(!dialog.guarded().backupPath.empty());
-        gui::CDlgVerifyResult window(dialog.guarded().differences, true);
+        gui::VerifyResultDialog window(dialog.guarded().differences, true);
         QVERIFY(window.restoreButton() != nullptr);
         QCOMPARE(window.list()->topLevelItemCount(), static_cast<int>(dialog.guarded().differences.size()));
     }
@@ -246,12 +246,12 @@ private Q_SLOTS:
         std::vector<ProductDifference> differences{
             {"Channel1 / Response Timeout", "256", "900", {}},
         };
-        gui::CDlgVerifyResult window(differences, true);
+        gui::VerifyResultDialog window(differences, true);
         QVERIFY(window.restoreButton() != nullptr);
         QCOMPARE(window.restoreButton()->text(), QStringLiteral("Restore the backup"));
         window.show();
         shoot(&window, "verify-after-download");
-        QSignalSpy restore(&window, &gui::CDlgVerifyResult::restoreRequested);
+        QSignalSpy restore(&window, &gui::VerifyResultDialog::restoreRequested);
         QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
         QCOMPARE(restore.count(), 1);
         QVERIFY(!window.isVisible());
@@ -286,7 +286,7 @@ private Q_SLOTS:
         bool restored = false;
         const test::ModalDriver driver(
             [&](QWidget* opened) {
-                auto* backups = qobject_cast<gui::CDlgGatewayBackups*>(opened);
+                auto* backups = qobject_cast<gui::GatewayBackupsDialog*>(opened);
                 QVERIFY(backups != nullptr);
                 QCOMPARE(backups->list()->topLevelItemCount(), 2);
                 QCOMPARE(backups->list()->topLevelItem(0)->text(2), QStringLiteral("2026-12-13 11:20:05"));

@@ -13,7 +13,7 @@
 #include "model/COrlaNode.h"
 #include "model/CommandItems.h"
 #include "support/TempDir.h"
-#include "tools/CDlgModbusView.h"
+#include "tools/ModbusViewWindow.h"
 #include "tools/ModbusValueModel.h"
 
 #include <QAbstractButton>
@@ -29,7 +29,7 @@
 #include <QTest>
 
 using namespace korvan;
-using gui::CDlgModbusView;
+using gui::ModbusViewWindow;
 using gui::ModbusValueModel;
 
 Q_DECLARE_METATYPE(korvan::GatewayModel)
@@ -84,7 +84,7 @@ public:
         fixture_.prompt.asked.clear();
         session.state.mode = WorkMode::Debug;
         session.state.gatewayIp = "127.0.0.1";
-        window = std::make_unique<CDlgModbusView>(session);
+        window = std::make_unique<ModbusViewWindow>(session);
         window->setLibraryFolder(KORVAN_BIN_DIR);
     }
 
@@ -115,7 +115,7 @@ public:
     }
     [[nodiscard]] test::ScriptedPrompt& prompt() { return fixture_.prompt; }
 
-    std::unique_ptr<CDlgModbusView> window;
+    std::unique_ptr<ModbusViewWindow> window;
 
 private:
     test::SimulatorRun& run_;
@@ -146,12 +146,12 @@ void ModbusViewTest::showsTheValuesDecodedAndDrawsAndExportsTheTrend() {
     test::SimulatorRun run(gatewayWithDevices(model));
     ViewSession view(model, run);
     // Every control can be named by a screen reader.
-    const CDlgModbusView& w = *view.window;
+    const ModbusViewWindow& w = *view.window;
     for (QWidget* widget : std::initializer_list<QWidget*>{
              w.hostEdit(), w.portSpin(), w.deviceEdit(), w.intervalSpin(), w.startButton(), w.statusLabel(),
              w.table(), w.chartView(), w.exportButton(), w.writeEdit(), w.writeKind(), w.writeButton()})
         QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->metaObject()->className()));
-    QSignalSpy scans(view.window.get(), &CDlgModbusView::scanShown);
+    QSignalSpy scans(view.window.get(), &ModbusViewWindow::scanShown);
     view.start();
 
     const QString pv = QStringLiteral("Channel1 N0 C1 Primary Variable");
@@ -220,10 +220,10 @@ void ModbusViewTest::writesASendValueAfterTheQuestion() {
         view.prompt().asked.clear();
         if (*c.shown == '\0')
             view.prompt().answerNext(c.answer);
-        QSignalSpy written(view.window.get(), &CDlgModbusView::writeEnded);
+        QSignalSpy written(view.window.get(), &ModbusViewWindow::writeEnded);
         view.window->writeEdit()->setText(QString::fromUtf8(c.typed));
         QTest::mouseClick(view.window->writeButton(), Qt::LeftButton);
-        QSignalSpy scans(view.window.get(), &CDlgModbusView::scanShown);
+        QSignalSpy scans(view.window.get(), &ModbusViewWindow::scanShown);
         if (*c.shown != '\0') {
             QCOMPARE(view.prompt().shown.size(), std::size_t{1});
             QVERIFY2(view.prompt().shown.front().find(c.shown) != std::string::npos,

@@ -111,7 +111,7 @@ TEST_F(LoopCheckOperation, RunsThroughTheEntryPointAndNamesTheMiswiredValue) {
         if (!row.shown)
             continue;
         EXPECT_FALSE(row.description.checkFailed()) << row.description.line();
-        if (row.description.text.rfind("Modbus request, unit 1, function 3", 0) == 0)
+        if (row.description.text.rfind("Modbus read holding registers", 0) == 0)
             ++modbus;
         else if (row.toGateway)
             ++tunnel;
@@ -190,6 +190,7 @@ TEST(TraceSummary, CountsExchangesAndFailedChecks) {
         record.connection = connection;
         record.remote = {0x7F000001, 502};
         record.bytes = std::move(bytes);
+        record.modbus = true;
         return record;
     };
     const std::vector<os::KeptTraceRecord> records = {
@@ -222,8 +223,8 @@ TEST(TraceSummary, CountsExchangesAndFailedChecks) {
     EXPECT_EQ(summary.failedChecks, 1);
 }
 
-// A serial line that carries Modbus RTU is told by its first request's CRC.
-TEST(TraceSummary, ReadsModbusRtuByItsCrc) {
+// A Modbus master's frames on a serial line are read as Modbus RTU, their CRC checked.
+TEST(TraceSummary, ReadsModbusRtuAndChecksItsCrc) {
     const auto serial = [](os::TraceStep step, std::vector<std::uint8_t> bytes) {
         os::KeptTraceRecord record;
         record.link = os::TraceLink::Serial;
@@ -231,6 +232,7 @@ TEST(TraceSummary, ReadsModbusRtuByItsCrc) {
         record.connection = 7;
         record.device = "/dev/ttyUSB1";
         record.bytes = std::move(bytes);
+        record.modbus = true;
         return record;
     };
     // Slave 1, function 3, 2 registers from 0: CRC C4 0B.

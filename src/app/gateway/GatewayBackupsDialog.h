@@ -10,10 +10,10 @@ namespace korvan::gui {
 
 // Tool / "Gateway Backups…": the backups the downloads made, newest first (gateway, model,
 // date and time), from where one is opened as a project or restored into the gateway.
-class CDlgGatewayBackups : public QDialog {
+class GatewayBackupsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CDlgGatewayBackups(const QString& folder, QWidget* parent = nullptr);
+    explicit GatewayBackupsDialog(const QString& folder, QWidget* parent = nullptr);
 
     // Lists the folder again.
     void refresh();

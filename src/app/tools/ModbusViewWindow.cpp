@@ -1,8 +1,8 @@
-#include "tools/CDlgModbusView.h"
+#include "tools/ModbusViewWindow.h"
 
 #include "base/Decimal.h"
 #include "base/HexByteText.h"
-#include "gateway/CDlgVerifyResult.h"
+#include "gateway/VerifyResultDialog.h"
 #include "link/GatewayLink.h"
 #include "mapping/PollBudget.h"
 #include "base/Prompt.h"
@@ -80,10 +80,10 @@ std::string scanText(const PlcScanOutcome& outcome) {
 
 } // namespace
 
-CDlgModbusView::CDlgModbusView(Session& session, QWidget* parent)
+ModbusViewWindow::ModbusViewWindow(Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session) {
     build();
-    connect(&timer_, &QTimer::timeout, this, &CDlgModbusView::tick);
+    connect(&timer_, &QTimer::timeout, this, &ModbusViewWindow::tick);
     // A write that waits runs first (its own connection, made before this one).
     pendingWrite_.setWorker(&worker_);
     connect(&worker_, &ModbusWorker::idle, this, [this] {
@@ -92,7 +92,7 @@ CDlgModbusView::CDlgModbusView(Session& session, QWidget* parent)
     });
 }
 
-CDlgModbusView::~CDlgModbusView() {
+ModbusViewWindow::~ModbusViewWindow() {
     timer_.stop();
     ++mapCheckRun_;
     if (mapCheck_.joinable()) {
@@ -102,8 +102,8 @@ CDlgModbusView::~CDlgModbusView() {
     worker_.cancel();
 }
 
-void CDlgModbusView::build() {
-    setObjectName(QStringLiteral("CDlgModbusView"));
+void ModbusViewWindow::build() {
+    setObjectName(QStringLiteral("ModbusViewWindow"));
     setWindowTitle(QStringLiteral("Modbus View"));
     setAccessibleName(windowTitle());
 
@@ -154,7 +154,7 @@ void CDlgModbusView::build() {
     showDifferences_->setAccessibleName(QStringLiteral("Show the differences"));
     showDifferences_->setAutoDefault(false);
     showDifferences_->hide();
-    connect(showDifferences_, &QPushButton::clicked, this, &CDlgModbusView::showMapDifferences);
+    connect(showDifferences_, &QPushButton::clicked, this, &ModbusViewWindow::showMapDifferences);
 
     status_ = new QLabel(QStringLiteral("Not reading."), this);
     status_->setAccessibleName(QStringLiteral("Scan status"));
@@ -198,7 +198,7 @@ void CDlgModbusView::build() {
     export_ = new QPushButton(QStringLiteral("Export..."), this);
     export_->setAccessibleName(QStringLiteral("Export the trend as CSV"));
     export_->setAutoDefault(false);
-    connect(export_, &QPushButton::clicked, this, &CDlgModbusView::exportTrend);
+    connect(export_, &QPushButton::clicked, this, &ModbusViewWindow::exportTrend);
 
     auto* writing = new QGroupBox(QStringLiteral("Write send data"), this);
     writing->setAccessibleName(writing->title());
@@ -211,7 +211,7 @@ void CDlgModbusView::build() {
     write_ = new QPushButton(QStringLiteral("Write"), writing);
     write_->setAccessibleName(QStringLiteral("Write the value"));
     write_->setAutoDefault(false);
-    connect(write_, &QPushButton::clicked, this, &CDlgModbusView::writeSelected);
+    connect(write_, &QPushButton::clicked, this, &ModbusViewWindow::writeSelected);
     auto* writeRow = new QHBoxLayout(writing);
     writeRow->addWidget(writeValue_, 1);
     writeRow->addWidget(writeKind_);
@@ -241,7 +241,7 @@ void CDlgModbusView::build() {
     resize(1280, 780);
 }
 
-void CDlgModbusView::present() {
+void ModbusViewWindow::present() {
     const bool tcp = isTcpModel(session_.state.model);
     // The gateway the configuration tools reach: it answers Modbus TCP on the same port as the
     // configuration tunnel. Typed values are kept between openings.
@@ -263,7 +263,7 @@ void CDlgModbusView::present() {
     activateWindow();
 }
 
-void CDlgModbusView::start() {
+void ModbusViewWindow::start() {
     if (running())
         return;
     if (worker_.busy()) {
@@ -314,7 +314,7 @@ void CDlgModbusView::start() {
     checkGatewayMap();
 }
 
-std::unique_ptr<GatewayLink> CDlgModbusView::configurationLink() const {
+std::unique_ptr<GatewayLink> ModbusViewWindow::configurationLink() const {
     if (trustProject_)
         return nullptr;
     GatewayTarget target = session_.gateway();
@@ -332,7 +332,7 @@ std::unique_ptr<GatewayLink> CDlgModbusView::configurationLink() const {
     return makeLink(target);
 }
 
-void CDlgModbusView::checkGatewayMap() {
+void ModbusViewWindow::checkGatewayMap() {
     std::shared_ptr<GatewayLink> link = configurationLink();
     const bool ethernet = link != nullptr && link->isEthernet();
     if (mapCheck_.joinable())
@@ -351,7 +351,7 @@ void CDlgModbusView::checkGatewayMap() {
     });
 }
 
-void CDlgModbusView::applyMapCheck(GatewayMapCheck check, int run) {
+void ModbusViewWindow::applyMapCheck(GatewayMapCheck check, int run) {
     if (mapCheck_.joinable())
         mapCheck_.join();
     if (run != mapCheckRun_ || !running())
@@ -392,15 +392,15 @@ void CDlgModbusView::applyMapCheck(GatewayMapCheck check, int run) {
     tick();
 }
 
-void CDlgModbusView::showMapDifferences() {
-    auto* window = new CDlgVerifyResult(mapDifferences_, false, this);
+void ModbusViewWindow::showMapDifferences() {
+    auto* window = new VerifyResultDialog(mapDifferences_, false, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("The gateway's configuration and the project"));
-    connect(window, &CDlgVerifyResult::differenceActivated, this, &CDlgModbusView::differenceActivated);
+    connect(window, &VerifyResultDialog::differenceActivated, this, &ModbusViewWindow::differenceActivated);
     window->show();
 }
 
-void CDlgModbusView::stop() {
+void ModbusViewWindow::stop() {
     timer_.stop();
     ++mapCheckRun_;
     pendingWrite_.drop();
@@ -414,20 +414,20 @@ void CDlgModbusView::stop() {
     offerWrite();
 }
 
-void CDlgModbusView::release() {
+void ModbusViewWindow::release() {
     if (worker_.busy())
         worker_.cancel(); // the client is let go once the scan in flight has ended
     else
         (void)worker_.setClient(nullptr);
 }
 
-void CDlgModbusView::tick() {
+void ModbusViewWindow::tick() {
     rows_->touchAges(std::chrono::steady_clock::now());
     if (!worker_.busy() && scanner_ && !scanner_->plan().empty())
         runScan();
 }
 
-void CDlgModbusView::runScan() {
+void ModbusViewWindow::runScan() {
     PlcScanner* scanner = scanner_.get();
     CodeTexts* codes = codes_ && codes_->hasUnitFunction() ? codes_.get() : nullptr;
     (void)worker_.run([this, scanner, codes](os::ModbusClient& client, std::stop_token) {
@@ -454,7 +454,7 @@ void CDlgModbusView::runScan() {
     });
 }
 
-void CDlgModbusView::showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueReading> readings,
+void ModbusViewWindow::showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueReading> readings,
                               const std::vector<std::optional<double>>& numbers,
                               PlcTrend::Clock::time_point wall, std::chrono::steady_clock::time_point at) {
     rows_->setReadings(std::move(readings), at);
@@ -467,7 +467,7 @@ void CDlgModbusView::showScan(const PlcScanOutcome& outcome, std::vector<ModbusV
     Q_EMIT scanShown();
 }
 
-void CDlgModbusView::followSelection() {
+void ModbusViewWindow::followSelection() {
     if (!scanner_)
         return;
     std::set<std::size_t> selected;
@@ -498,7 +498,7 @@ void CDlgModbusView::followSelection() {
     redrawTrend(PlcTrend::Clock::now());
 }
 
-void CDlgModbusView::redrawTrend(PlcTrend::Clock::time_point now) {
+void ModbusViewWindow::redrawTrend(PlcTrend::Clock::time_point now) {
     double low = 0;
     double high = 0;
     double span = MinimumSpanSeconds;
@@ -529,12 +529,12 @@ void CDlgModbusView::redrawTrend(PlcTrend::Clock::time_point now) {
     valueAxis_->applyNiceNumbers();
 }
 
-int CDlgModbusView::trendPoints(std::size_t index) const {
+int ModbusViewWindow::trendPoints(std::size_t index) const {
     const auto found = series_.find(index);
     return found == series_.end() ? 0 : static_cast<int>(found->second->count());
 }
 
-void CDlgModbusView::exportTrend() {
+void ModbusViewWindow::exportTrend() {
     if (trend_.empty()) {
         session_.prompt().message(
             "Select rows with numbers and let the trend draw them before exporting it.");
@@ -548,7 +548,7 @@ void CDlgModbusView::exportTrend() {
         session_.prompt().message("Cannot write " + *path + ": " + problem);
 }
 
-void CDlgModbusView::offerWrite() {
+void ModbusViewWindow::offerWrite() {
     writeKind_->clear();
     const QModelIndexList selected = table_->selectionModel()->selectedRows();
     const bool one = selected.size() == 1 && scanner_ &&
@@ -567,7 +567,7 @@ void CDlgModbusView::offerWrite() {
         field->setEnabled(enabled);
 }
 
-void CDlgModbusView::writeSelected() {
+void ModbusViewWindow::writeSelected() {
     const QModelIndexList selected = table_->selectionModel()->selectedRows();
     if (!running() || !scanner_ || selected.size() != 1 || writeKind_->currentIndex() < 0)
         return;
@@ -601,7 +601,7 @@ void CDlgModbusView::writeSelected() {
     (void)pendingWrite_.run(std::move(job));
 }
 
-void CDlgModbusView::closeEvent(QCloseEvent* event) {
+void ModbusViewWindow::closeEvent(QCloseEvent* event) {
     stop();
     QWidget::closeEvent(event);
     Q_EMIT closed();

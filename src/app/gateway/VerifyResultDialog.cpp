@@ -1,4 +1,4 @@
-#include "gateway/CDlgVerifyResult.h"
+#include "gateway/VerifyResultDialog.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -9,10 +9,10 @@
 
 namespace korvan::gui {
 
-CDlgVerifyResult::CDlgVerifyResult(std::vector<ProductDifference> differences, bool offerRestore,
+VerifyResultDialog::VerifyResultDialog(std::vector<ProductDifference> differences, bool offerRestore,
                                    QWidget* parent)
     : QDialog(parent), differences_(std::move(differences)) {
-    setObjectName(QStringLiteral("CDlgVerifyResult"));
+    setObjectName(QStringLiteral("VerifyResultDialog"));
     setWindowTitle(QStringLiteral("Verify"));
     setAccessibleName(windowTitle());
 
@@ -53,7 +53,7 @@ CDlgVerifyResult::CDlgVerifyResult(std::vector<ProductDifference> differences, b
 }
 
 // One row a difference; a double click selects its item in the project tree.
-void CDlgVerifyResult::buildList() {
+void VerifyResultDialog::buildList() {
     const auto count = static_cast<int>(differences_.size());
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("differences"));

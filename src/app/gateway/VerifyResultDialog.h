@@ -15,10 +15,10 @@ namespace korvan::gui {
 // list (where, the project's value, the gateway's). A double click on a difference asks for
 // its item in the project tree. After a download whose verify found differences, the window
 // offers "Restore the backup".
-class CDlgVerifyResult : public QDialog {
+class VerifyResultDialog : public QDialog {
     Q_OBJECT
 public:
-    CDlgVerifyResult(std::vector<ProductDifference> differences, bool offerRestore,
+    VerifyResultDialog(std::vector<ProductDifference> differences, bool offerRestore,
                      QWidget* parent = nullptr);
 
     [[nodiscard]] QLabel* summary() const { return summary_; }

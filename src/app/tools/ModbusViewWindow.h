@@ -47,15 +47,15 @@ class Session;
 // Every read and write runs on the worker; a tick whose scan has not finished starts none, so a
 // silent gateway slows the scans, never the window. Closing the window stops the timer and
 // drops the scan in flight.
-class CDlgModbusView : public QWidget {
+class ModbusViewWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int DefaultIntervalMs = 1000;
     static constexpr int MinimumIntervalMs = 100;
     static constexpr int TimeoutMs = 1000;
 
-    explicit CDlgModbusView(Session& session, QWidget* parent = nullptr);
-    ~CDlgModbusView() override;
+    explicit ModbusViewWindow(Session& session, QWidget* parent = nullptr);
+    ~ModbusViewWindow() override;
 
     // Shows the window with the connection fields taken from the session (the gateway's
     // address or serial port); it starts reading on "Start".

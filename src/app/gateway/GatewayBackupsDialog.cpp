@@ -1,4 +1,4 @@
-#include "gateway/CDlgGatewayBackups.h"
+#include "gateway/GatewayBackupsDialog.h"
 
 #include "app/GatewayBackups.h"
 
@@ -11,9 +11,9 @@
 
 namespace korvan::gui {
 
-CDlgGatewayBackups::CDlgGatewayBackups(const QString& folder, QWidget* parent)
+GatewayBackupsDialog::GatewayBackupsDialog(const QString& folder, QWidget* parent)
     : QDialog(parent), folder_(folder) {
-    setObjectName(QStringLiteral("CDlgGatewayBackups"));
+    setObjectName(QStringLiteral("GatewayBackupsDialog"));
     setWindowTitle(QStringLiteral("Gateway Backups"));
     setAccessibleName(windowTitle());
 
@@ -34,7 +34,7 @@ CDlgGatewayBackups::CDlgGatewayBackups(const QString& folder, QWidget* parent)
     list_->header()->setMinimumSectionSize(
         list_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 24);
     list_->setMinimumSize(520, 260);
-    connect(list_, &QTreeWidget::itemSelectionChanged, this, &CDlgGatewayBackups::updateButtons);
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, &GatewayBackupsDialog::updateButtons);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (const QString path = selectedPath(); !path.isEmpty())
             Q_EMIT openRequested(path);
@@ -57,7 +57,7 @@ CDlgGatewayBackups::CDlgGatewayBackups(const QString& folder, QWidget* parent)
     refresh();
 }
 
-void CDlgGatewayBackups::refresh() {
+void GatewayBackupsDialog::refresh() {
     list_->clear();
     for (const BackupFile& backup : listBackups(folder_.toStdString())) {
         auto* item =
@@ -72,12 +72,12 @@ void CDlgGatewayBackups::refresh() {
     updateButtons();
 }
 
-QString CDlgGatewayBackups::selectedPath() const {
+QString GatewayBackupsDialog::selectedPath() const {
     const QTreeWidgetItem* item = list_->currentItem();
     return item != nullptr && item->isSelected() ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
-void CDlgGatewayBackups::updateButtons() {
+void GatewayBackupsDialog::updateButtons() {
     const bool chosen = !selectedPath().isEmpty();
     open_->setEnabled(chosen);
     restore_->setEnabled(chosen);
