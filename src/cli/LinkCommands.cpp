@@ -181,7 +181,8 @@ int downloadFile(CliContext& context, const CommandArguments& arguments, Downloa
     // The desktop program's operation: the backup first, the verify before the remote reset
     // question, through the same entry point.
     OperationRequest request;
-    request.operation = kind == DownloadKind::Restore ? GatewayOperation::Restore : GatewayOperation::Download;
+    request.operation =
+        kind == DownloadKind::Restore ? GatewayOperation::Restore : GatewayOperation::Download;
     request.product = &product;
     request.download.verify = arguments.flag("--verify");
     if (const auto backup = arguments.value("--backup")) {
@@ -322,7 +323,8 @@ std::optional<DiagnoseReading> readDiagnoseStatus(CliContext& context, WatchedLi
         std::string configured;
         for (const COrlaNode* other : bus.currentNodes())
             configured += (configured.empty() ? "" : ", ") + other->nodeName();
-        context.note(nodeNameFor(nodeAddress) + " is not configured on " + bus.busName() + " of the gateway (" +
+        context.note(nodeNameFor(nodeAddress) + " is not configured on " + bus.busName() +
+                     " of the gateway (" +
                      (configured.empty() ? std::string("it has no device") : "it has " + configured) + ")");
         link.close();
         return std::nullopt;
@@ -362,8 +364,8 @@ int runDiagnose(CliContext& context) {
         noteLinkFailure(context, *link);
         return toInt(opened);
     }
-    const std::optional<DiagnoseReading> reading =
-        readDiagnoseStatus(context, *link, product, static_cast<std::uint8_t>(channelNumber - 1), nodeAddress);
+    const std::optional<DiagnoseReading> reading = readDiagnoseStatus(
+        context, *link, product, static_cast<std::uint8_t>(channelNumber - 1), nodeAddress);
     if (!reading)
         return ExitFailure;
     link->close();

@@ -9,24 +9,24 @@
 #include "app/GatewayOptions.h"
 #include "export/RegisterMapFile.h"
 #include "hart/CodeTableLibraries.h"
+#include "link/GatewayLink.h"
 #include "mapping/PollBudget.h"
 #include "mapping/RegisterMap.h"
 #include "mapping/RegisterMapTable.h"
 #include "model/CProductTarn.h"
 #include "plc/PlcScanner.h"
 #include "plc/PlcTrend.h"
-#include "link/GatewayLink.h"
 #include "session/GatewayTarget.h"
 #include "session/LiveMapCheck.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <ostream>
-#include <iterator>
 #include <utility>
 
 namespace korvan::cli {
@@ -63,7 +63,8 @@ std::string worstAgeCell(const ValueAge& age) {
 MapTable scanTable(const PlcScanner& scanner, const std::vector<ValueAge>& ages, CodeTexts* codes,
                    const std::string& stamp, bool stamped) {
     MapTable table;
-    table.header = {"Tag", "Registers", "Type", "Value", "Unit", "Since Read ms", "Worst Data Age ms", "Quality"};
+    table.header = {"Tag",           "Registers",         "Type",   "Value", "Unit",
+                    "Since Read ms", "Worst Data Age ms", "Quality"};
     table.numberColumns = {5, 6};
     if (stamped) {
         table.header.insert(table.header.begin(), "Time");
@@ -101,6 +102,111 @@ std::unique_ptr<os::ModbusClient> clientFor(const Invocation& invocation, const 
     throw UsageError{"'modbus-read' needs --gateway HOST[:PORT] or --serial DEVICE"};
 }
 
+GatewayMapCheck trustedProject() {
+    GatewayMapCheck check;
+    check.result = GatewayMapCheck::Result::Same;
+    return check;
+}
+
+// The registers are decoded with the map of what the gateway holds: its configuration is read
+// first, as verify reads it. The warning, when there is one, is said and kept.
+GatewayMapCheck checkTheGatewaysMap(CliContext& context, const CProductTarn& product,
+                                    std::vector<std::string>& warnings) {
+    // On Ethernet the configuration answers on the Modbus port; a Vela-3H-RTU's Modbus line is
+    // not its configuration port.
+    std::unique_ptr<GatewayLink> configuration;
+    if (context.invocation.gateway)
+        configuration = makeLink(targetFromOptions(product.gatewayModel(), context.invocation));
+    const StopOnSignals stop;
+    GatewayMapCheck check = checkGatewayMap(product, configuration.get(), OperationContext(stop.token()));
+    if (const std::string warning = check.warning(); !warning.empty()) {
+        context.note(warning);
+        warnings.push_back(warning);
+    }
+    return check;
+}
+
+// One scan's rows as CSV (one header for all scans) or as a table under its time.
+void printScan(CliContext& context, const MapTable& table, bool csv, int scan, const std::string& stamp,
+               const PlcScanOutcome& outcome) {
+    if (csv) {
+        std::string text = csvText(table);
+        if (scan > 0)
+            text.erase(0, text.find("\r\n") + 2);
+        context.out << text;
+        return;
+    }
+    if (scan > 0)
+        context.out << '\n';
+    context.out << stamp << "  " << outcome.requests << (outcome.requests == 1 ? " request" : " requests")
+                << ", " << outcome.failed << " failed\n";
+    context.out << alignedText(table);
+}
+
+struct ScanEnds {
+    bool timedOut = false;
+    bool refused = false;
+};
+
+struct ScanPlan {
+    int count = 1;
+    int intervalMs = 0;
+    bool csv = false;
+    bool json = false;
+};
+
+// The scans, one after another as the plan says, each printed as it ends (JSON as one
+// document at the end); a signal ends them early.
+ScanEnds runScans(CliContext& context, PlcScanner& scanner, const std::vector<ValueAge>& ages,
+                  CodeTexts* codes, const std::vector<std::string>& warnings, const ScanPlan& plan) {
+    const int count = plan.count;
+    const int intervalMs = plan.intervalMs;
+    const bool csv = plan.csv;
+    const bool json = plan.json;
+    ScanEnds ends;
+    bool& timedOut = ends.timedOut;
+    bool& refused = ends.refused;
+    const StopOnSignals stop;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    // JSON is one document: the rows of every scan, each with its time, written at the end
+    // (also when a signal ends the scans early).
+    MapTable jsonRows;
+    for (int scan = 0; scan < count && !stop.token().stop_requested(); ++scan) {
+        if (scan > 0 && intervalMs > 0) {
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, stop.token(), std::chrono::milliseconds(intervalMs), [] { return false; });
+            if (stop.token().stop_requested())
+                break;
+        }
+        const PlcScanOutcome outcome = scanner.scan(*client);
+        const std::string stamp = millisecondTimeText(std::chrono::system_clock::now());
+        if (!outcome.last.ok()) {
+            context.note(outcome.last.text);
+            (outcome.last.status == os::ModbusStatus::Exception ? refused : timedOut) = true;
+        }
+        MapTable table = scanTable(scanner, ages, codes, stamp, csv || json);
+        if (json) {
+            if (scan == 0)
+                jsonRows = std::move(table);
+            else
+                jsonRows.rows.insert(jsonRows.rows.end(), std::make_move_iterator(table.rows.begin()),
+                                     std::make_move_iterator(table.rows.end()));
+        } else {
+            printScan(context, table, csv, scan, stamp, outcome);
+        }
+        context.out.flush();
+    }
+    if (json) {
+        std::vector<std::string> added;
+        context.out << jsonText(jsonRows, warnings, &added);
+        for (const std::string& warning : added)
+            context.err << "korvanctl: warning: " << warning << '\n';
+        context.out.flush();
+    }
+    return ends;
+}
+
 } // namespace
 
 int runModbusRead(CliContext& context) {
@@ -131,22 +237,10 @@ int runModbusRead(CliContext& context) {
 
     // The registers are decoded with the map of what the gateway holds: its configuration is
     // read first, as verify reads it, unless the engineer vouches for the project.
-    GatewayMapCheck check;
-    check.result = GatewayMapCheck::Result::Same;
     std::vector<std::string> warnings;
-    if (!arguments.flag("--trust-project")) {
-        // On Ethernet the configuration answers on the Modbus port; a Vela-3H-RTU's Modbus
-        // line is not its configuration port.
-        std::unique_ptr<GatewayLink> configuration;
-        if (context.invocation.gateway)
-            configuration = makeLink(targetFromOptions(product.gatewayModel(), context.invocation));
-        const StopOnSignals stop;
-        check = checkGatewayMap(product, configuration.get(), OperationContext(stop.token()));
-        if (const std::string warning = check.warning(); !warning.empty()) {
-            context.note(warning);
-            warnings.push_back(warning);
-        }
-    }
+    const GatewayMapCheck check = arguments.flag("--trust-project")
+                                      ? trustedProject()
+                                      : checkTheGatewaysMap(context, product, warnings);
     const CProductTarn& decoding = check.decodingProduct(product);
     RegisterMap map = buildRegisterMap(decoding);
     // What the map leaves out is not read: the numbers the gateway cannot hold are named.
@@ -160,59 +254,10 @@ int runModbusRead(CliContext& context) {
         context.note("'" + path + "' maps no register: nothing to read");
         return ExitFailure;
     }
-    const StopOnSignals stop;
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    bool timedOut = false;
-    bool refused = false;
-    // JSON is one document: the rows of every scan, each with its time, written at the end
-    // (also when a signal ends the scans early).
-    MapTable jsonRows;
-    for (int scan = 0; scan < count && !stop.token().stop_requested(); ++scan) {
-        if (scan > 0 && intervalMs > 0) {
-            std::unique_lock lock(mutex);
-            wake.wait_for(lock, stop.token(), std::chrono::milliseconds(intervalMs), [] { return false; });
-            if (stop.token().stop_requested())
-                break;
-        }
-        const PlcScanOutcome outcome = scanner.scan(*client);
-        const std::string stamp = millisecondTimeText(std::chrono::system_clock::now());
-        if (!outcome.last.ok()) {
-            context.note(outcome.last.text);
-            (outcome.last.status == os::ModbusStatus::Exception ? refused : timedOut) = true;
-        }
-        MapTable table = scanTable(scanner, ages, codes, stamp, csv || json);
-        if (json) {
-            if (scan == 0)
-                jsonRows = std::move(table);
-            else
-                jsonRows.rows.insert(jsonRows.rows.end(), std::make_move_iterator(table.rows.begin()),
-                                     std::make_move_iterator(table.rows.end()));
-        } else if (csv) {
-            std::string text = csvText(table);
-            if (scan > 0)
-                text.erase(0, text.find("\r\n") + 2); // one header for all scans
-            context.out << text;
-        } else {
-            if (scan > 0)
-                context.out << '\n';
-            context.out << stamp << "  " << outcome.requests
-                        << (outcome.requests == 1 ? " request" : " requests") << ", " << outcome.failed
-                        << " failed\n";
-            context.out << alignedText(table);
-        }
-        context.out.flush();
-    }
-    if (json) {
-        std::vector<std::string> added;
-        context.out << jsonText(jsonRows, warnings, &added);
-        for (const std::string& warning : added)
-            context.err << "korvanctl: warning: " << warning << '\n';
-        context.out.flush();
-    }
-    if (timedOut)
+    const ScanEnds ends = runScans(context, scanner, ages, codes, warnings, {count, intervalMs, csv, json});
+    if (ends.timedOut)
         return ExitModbusTimeout;
-    return refused ? ExitModbusException : ExitOk;
+    return ends.refused ? ExitModbusException : ExitOk;
 }
 
 } // namespace korvan::cli

@@ -67,6 +67,40 @@ void searchFacts(const CliContext& context, ReportGateway& gateway) {
     gateway.firmware = found.front().firmwareVersion;
 }
 
+// What the report says of the project and of the gateway the command line names.
+ReportSources projectSources(CliContext& context, const std::string& path, const LoopCheckSetup& setup) {
+    ReportSources sources;
+    sources.product = &setup.product;
+    sources.projectPath = path;
+    const os::FileContents contents = os::readWholeFile(path, MostProjectBytes);
+    sources.projectBytes = contents.bytes;
+    sources.korvanVersion = KORVAN_VERSION;
+    sources.date = os::localDateTimeText();
+    sources.gateway.address =
+        context.invocation.gateway
+            ? context.invocation.gateway->host + ":" + std::to_string(context.invocation.gateway->port)
+            : context.invocation.serialDevice.value_or("");
+    if (context.invocation.gateway)
+        searchFacts(context, sources.gateway);
+    return sources;
+}
+
+bool writeReport(CliContext& context, const CommissioningReport& report, const std::string& output,
+                 ReportFormat format) {
+    std::string problem;
+    if (format == ReportFormat::Html) {
+        problem = os::replaceFileAtomically(output, commissioningReportHtml(report));
+    } else {
+        problem = writeCommissioningReportPdf(report, output);
+        releasePdfFonts(); // korvanctl draws no more text
+    }
+    if (!problem.empty()) {
+        context.note(output + ": " + problem);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int runReport(CliContext& context) {
@@ -88,18 +122,7 @@ int runReport(CliContext& context) {
         attached.emplace(&*traced);
     }
 
-    ReportSources sources;
-    sources.product = &setup.product;
-    sources.projectPath = path;
-    const os::FileContents contents = os::readWholeFile(path, MostProjectBytes);
-    sources.projectBytes = contents.bytes;
-    sources.korvanVersion = KORVAN_VERSION;
-    sources.date = os::localDateTimeText();
-    sources.gateway.address = context.invocation.gateway ? context.invocation.gateway->host + ":" +
-                                                               std::to_string(context.invocation.gateway->port)
-                                                         : context.invocation.serialDevice.value_or("");
-    if (context.invocation.gateway)
-        searchFacts(context, sources.gateway);
+    ReportSources sources = projectSources(context, path, setup);
 
     const StopOnSignals stop;
     CommissioningReadings readings =
@@ -110,7 +133,8 @@ int runReport(CliContext& context) {
     }
     sources.gateway.holds = readings.gateway.holds;
     sources.gateway.differences = std::move(readings.gateway.differences);
-    sources.gateway.problem = setup.link->anyFailure() ? setup.link->failureContext() : readings.gateway.problem;
+    sources.gateway.problem =
+        setup.link->anyFailure() ? setup.link->failureContext() : readings.gateway.problem;
     const bool readable = sources.gateway.holds != ReportGateway::Holds::Unreadable;
 
     std::optional<OperationOutcome> loop;
@@ -128,18 +152,8 @@ int runReport(CliContext& context) {
         sources.trace = traced->summary();
     }
 
-    const CommissioningReport report = assembleCommissioningReport(sources);
-    std::string problem;
-    if (format == ReportFormat::Html) {
-        problem = os::replaceFileAtomically(output, commissioningReportHtml(report));
-    } else {
-        problem = writeCommissioningReportPdf(report, output);
-        releasePdfFonts(); // korvanctl draws no more text
-    }
-    if (!problem.empty()) {
-        context.note(output + ": " + problem);
+    if (!writeReport(context, assembleCommissioningReport(sources), output, format))
         return ExitFailure;
-    }
     if (setup.link->anyFailure())
         noteLinkFailure(context, *setup.link);
     context.note("wrote " + output);

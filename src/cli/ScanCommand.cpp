@@ -94,6 +94,117 @@ bool writeProject(CliContext& context, GatewayModel model, const DeviceScanResul
     return saveProjectFile(context, product, path) == ExitOk;
 }
 
+// The devices a check expects: an instrument list (.csv) or a project's nodes. Nothing when
+// the file cannot be read, which is said.
+std::optional<std::vector<Instrument>> expectedInstruments(CliContext& context, const std::string& path,
+                                                           GatewayModel model) {
+    if (endsWith(path, ".csv")) {
+        const os::FileContents list = os::readWholeFile(path, MaximumListBytes);
+        if (!list.error.empty()) {
+            context.note("'" + path + "' cannot be read: " + list.error);
+            return std::nullopt;
+        }
+        InstrumentListRead read = readInstrumentList(list.bytes, model);
+        if (!read.error.empty()) {
+            context.note("'" + path + "' " + read.error);
+            return std::nullopt;
+        }
+        return std::move(read.instruments);
+    }
+    AppState state;
+    CProductTarn project;
+    if (!openProjectFile(context, state, project, path))
+        return std::nullopt;
+    return instrumentsOfProject(project);
+}
+
+// The table on standard output, and the files asked for; false when one could not be written.
+bool writeScanOutputs(CliContext& context, const CommandArguments& arguments, GatewayModel model,
+                      const DeviceScanResult& result) {
+    if (arguments.flag("--json"))
+        context.out << scanJson(result);
+    else if (arguments.flag("--csv"))
+        context.out << scanCsv(result);
+    else
+        context.out << scanTable(result);
+    bool written = true;
+    if (const auto outPath = arguments.value("-o"))
+        written =
+            writeFile(context, *outPath, endsWith(*outPath, ".csv") ? scanCsv(result) : scanJson(result));
+    if (const auto list = arguments.value("--export-csv"))
+        written = writeFile(context, *list, instrumentListCsv(result)) && written;
+    if (const auto projectOut = arguments.value("--project-out"))
+        written = writeProject(context, model, result, *projectOut) && written;
+    return written;
+}
+
+// The scan over the pass-through reads a serial Vela-3H-RTU; any other needs the engineer's
+// consent to a scan configuration, which reaches addresses 0-15 only.
+void requireFittingScan(const GatewayTarget& target, const DeviceScanOptions& options,
+                        bool throughConfiguration) {
+    if (!throughConfiguration &&
+        (target.linkKind == LinkKind::Ethernet || target.model != GatewayModel::Vela3hRtu))
+        throw UsageError{
+            "the scan downloads a scan configuration into this gateway, which stops its data for "
+            "the PLC for about " +
+            decimalText((configurationScanEstimateMs(target.model, options) + 999) / 1000) +
+            " s and restores the configuration afterwards: give --interrupt-polling"};
+    if (throughConfiguration && options.highestAddress > GatewayHighestAddress)
+        throw UsageError{"--addresses 0-63 needs the pass-through (--serial, without --interrupt-polling)"};
+}
+
+void noteDevicesBeyondTheGateway(const CliContext& context, const DeviceScanResult& result) {
+    for (const ChannelScan& channel : result.channels)
+        for (const ScannedAddress* found : channel.devices())
+            if (found->beyondGateway())
+                context.note(
+                    "Channel" + decimalText(channel.channel + 1) + " address " + decimalText(found->address) +
+                    ": the gateway polls addresses 0-15 only; give this device an address from 0 to 15");
+}
+
+OperationRequest scanRequest(const GatewayTarget& target, const DeviceScanOptions& options,
+                             bool throughConfiguration, const std::string& backupFolder, CodeTexts* names) {
+    OperationRequest request;
+    request.operation = GatewayOperation::Scan;
+    request.scan.model = target.model;
+    request.scan.options = options;
+    request.scan.throughConfiguration = throughConfiguration;
+    // --interrupt-polling is the engineer's consent.
+    request.scan.interruptConsent = throughConfiguration;
+    request.scan.backup.backupFolder = backupFolder;
+    request.scan.backup.gatewayKey = target.backupKey();
+    request.scan.names = names;
+    return request;
+}
+
+// The exit status of a scan that did not get through, once said why; nothing when it did.
+std::optional<int> scanFailure(const CliContext& context, WatchedLink& link, bool restoreFailed,
+                               const DeviceScanResult& result) {
+    if (restoreFailed) {
+        noteLinkFailure(context, link);
+        return ExitRestoreFailed;
+    }
+    if (!result.failure.empty()) {
+        noteLinkFailure(context, link);
+        context.note("the scan ended early: " + result.failure);
+        return ExitFailure;
+    }
+    if (result.stopped) {
+        context.note("the scan was stopped; the table holds the addresses tried");
+        return ExitFailure;
+    }
+    return std::nullopt;
+}
+
+// One line a node; true when a device is missing or another answers at its address.
+bool printDeviceCheck(const CliContext& context, const std::vector<Instrument>& expected,
+                      const DeviceScanResult& result) {
+    const DeviceCheck check = checkDevices(expected, result);
+    for (const DeviceCheckLine& line : check.lines)
+        context.out << line.text << '\n';
+    return check.failed();
+}
+
 } // namespace
 
 int runScan(CliContext& context) {
@@ -109,27 +220,11 @@ int runScan(CliContext& context) {
         throw UsageError{"--json and --csv exclude each other"};
     const auto outPath = arguments.value("-o");
     // The project to check against is read before anything is sent.
-    std::vector<Instrument> expected;
+    std::optional<std::vector<Instrument>> expected;
     if (const auto checkPath = arguments.value("--check")) {
-        if (endsWith(*checkPath, ".csv")) {
-            const os::FileContents list = os::readWholeFile(*checkPath, MaximumListBytes);
-            if (!list.error.empty()) {
-                context.note("'" + *checkPath + "' cannot be read: " + list.error);
-                return ExitBadProject;
-            }
-            InstrumentListRead read = readInstrumentList(list.bytes, model);
-            if (!read.error.empty()) {
-                context.note("'" + *checkPath + "' " + read.error);
-                return ExitBadProject;
-            }
-            expected = std::move(read.instruments);
-        } else {
-            AppState state;
-            CProductTarn project;
-            if (!openProjectFile(context, state, project, *checkPath))
-                return ExitBadProject;
-            expected = instrumentsOfProject(project);
-        }
+        expected = expectedInstruments(context, *checkPath, model);
+        if (!expected)
+            return ExitBadProject;
     }
     if (outPath && !endsWith(*outPath, ".csv") && !endsWith(*outPath, ".json"))
         throw UsageError{"-o needs a file name ending in .csv or .json"};
@@ -137,29 +232,15 @@ int runScan(CliContext& context) {
     if (!target.signedIn())
         throw UsageError{"'scan' needs --gateway HOST[:PORT] or --serial DEVICE"};
     const bool throughConfiguration = arguments.flag("--interrupt-polling");
-    if (!throughConfiguration && (target.linkKind == LinkKind::Ethernet || model != GatewayModel::Vela3hRtu))
-        throw UsageError{
-            "the scan downloads a scan configuration into this gateway, which stops its data for "
-            "the PLC for about " +
-            decimalText((configurationScanEstimateMs(model, options) + 999) / 1000) +
-            " s and restores the configuration afterwards: give --interrupt-polling"};
-    if (throughConfiguration && options.highestAddress > GatewayHighestAddress)
-        throw UsageError{"--addresses 0-63 needs the pass-through (--serial, without --interrupt-polling)"};
+    requireFittingScan(target, options, throughConfiguration);
     WatchedLink link(target);
 
     // The manufacturer names are a help, not a need: without Makerlex the codes are shown.
     CodeTableLibraries libraries(context.prompt);
     const bool named = libraries.bind() != BindOutcome::LoadFailed && libraries.hasManufacturerFunction();
-    OperationRequest request;
-    request.operation = GatewayOperation::Scan;
-    request.scan.model = model;
-    request.scan.options = options;
-    request.scan.throughConfiguration = throughConfiguration;
-    // --interrupt-polling is the engineer's consent.
-    request.scan.interruptConsent = throughConfiguration;
-    request.scan.backup.backupFolder = arguments.value("--backup-folder").value_or(".");
-    request.scan.backup.gatewayKey = target.backupKey();
-    request.scan.names = named ? &libraries : nullptr;
+    const OperationRequest request =
+        scanRequest(target, options, throughConfiguration, arguments.value("--backup-folder").value_or("."),
+                    named ? &libraries : nullptr);
     if (throughConfiguration)
         context.note("the gateway's data for the PLC stop for about " +
                      decimalText((configurationScanEstimateMs(model, options) + 999) / 1000) + " s");
@@ -173,49 +254,13 @@ int runScan(CliContext& context) {
         context.note("the gateway's configuration was backed up to '" + outcome.backupPath + "'");
     if (outcome.scan.restored && outcome.scan.restoreVerified)
         context.note("the gateway holds its configuration again (restored and verified)");
-    const bool restoreFailed = outcome.scan.restoreFailed;
     const DeviceScanResult& result = outcome.scan.result;
 
-    if (arguments.flag("--json"))
-        context.out << scanJson(result);
-    else if (arguments.flag("--csv"))
-        context.out << scanCsv(result);
-    else
-        context.out << scanTable(result);
-    bool written = true;
-    if (outPath)
-        written =
-            writeFile(context, *outPath, endsWith(*outPath, ".csv") ? scanCsv(result) : scanJson(result));
-    if (const auto list = arguments.value("--export-csv"))
-        written = writeFile(context, *list, instrumentListCsv(result)) && written;
-    if (const auto projectOut = arguments.value("--project-out"))
-        written = writeProject(context, model, result, *projectOut) && written;
-    bool checkFailed = false;
-    if (arguments.value("--check")) {
-        const DeviceCheck check = checkDevices(expected, result);
-        for (const DeviceCheckLine& line : check.lines)
-            context.out << line.text << '\n';
-        checkFailed = check.failed();
-    }
-    for (const ChannelScan& channel : result.channels)
-        for (const ScannedAddress* found : channel.devices())
-            if (found->beyondGateway())
-                context.note(
-                    "Channel" + decimalText(channel.channel + 1) + " address " + decimalText(found->address) +
-                    ": the gateway polls addresses 0-15 only; give this device an address from 0 to 15");
-    if (restoreFailed) {
-        noteLinkFailure(context, link);
-        return ExitRestoreFailed;
-    }
-    if (!result.failure.empty()) {
-        noteLinkFailure(context, link);
-        context.note("the scan ended early: " + result.failure);
-        return ExitFailure;
-    }
-    if (result.stopped) {
-        context.note("the scan was stopped; the table holds the addresses tried");
-        return ExitFailure;
-    }
+    const bool written = writeScanOutputs(context, arguments, model, result);
+    const bool checkFailed = expected && printDeviceCheck(context, *expected, result);
+    noteDevicesBeyondTheGateway(context, result);
+    if (const std::optional<int> failed = scanFailure(context, link, outcome.scan.restoreFailed, result))
+        return *failed;
     if (!written)
         return ExitFailure;
     return checkFailed ? ExitDiffers : ExitOk;

@@ -158,7 +158,8 @@ QGridLayout* CommandSelectionDialog::layOutLists(QLabel* filterLabel, QPushButto
     return lists;
 }
 
-void CommandSelectionDialog::connectControls(QPushButton* right, QPushButton* left, QDialogButtonBox* buttons) {
+void CommandSelectionDialog::connectControls(QPushButton* right, QPushButton* left,
+                                             QDialogButtonBox* buttons) {
     connect(right, &QPushButton::clicked, this, &CommandSelectionDialog::moveRight);
     connect(left, &QPushButton::clicked, this, &CommandSelectionDialog::moveLeft);
     connect(offered_, &QListWidget::itemDoubleClicked, this,

@@ -53,28 +53,7 @@ CSearch::CSearch(Session& session, std::optional<SearchSettings> settings, QWidg
     setWindowTitle(QStringLiteral("Search Equipment"));
     setAccessibleName(windowTitle());
 
-    records_ = new QStandardItemModel(0, static_cast<int>(std::size(columns)), this);
-    list_ = new QTableView(this);
-    list_->setModel(records_);
-    list_->setAccessibleName(QStringLiteral("Equipment"));
-    list_->verticalHeader()->hide();
-    list_->setShowGrid(true);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int c = 0; c < static_cast<int>(std::size(columns)); ++c) {
-        auto* heading = new QStandardItem(QString::fromLatin1(columns[c].heading));
-        heading->setTextAlignment(Qt::AlignCenter);
-        records_->setHorizontalHeaderItem(c, heading);
-        // The headings are bold here: a column is never narrower than its heading.
-        QFont bold = list_->horizontalHeader()->font();
-        bold.setBold(true);
-        const int headingWidth =
-            QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(columns[c].heading)) + 16;
-        list_->setColumnWidth(c, std::max(columns[c].width, headingWidth));
-    }
-    list_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    list_->horizontalHeader()->setStretchLastSection(true);
+    buildList();
 
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 100);
@@ -112,6 +91,32 @@ CSearch::CSearch(Session& session, std::optional<SearchSettings> settings, QWidg
     refresh_->setEnabled(false);
     // Enter anywhere in the window signs in once a row is chosen.
     signIn_->setDefault(true);
+}
+
+// One row a gateway that answered; no column narrower than its bold heading.
+void CSearch::buildList() {
+    records_ = new QStandardItemModel(0, static_cast<int>(std::size(columns)), this);
+    list_ = new QTableView(this);
+    list_->setModel(records_);
+    list_->setAccessibleName(QStringLiteral("Equipment"));
+    list_->verticalHeader()->hide();
+    list_->setShowGrid(true);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < static_cast<int>(std::size(columns)); ++c) {
+        auto* heading = new QStandardItem(QString::fromLatin1(columns[c].heading));
+        heading->setTextAlignment(Qt::AlignCenter);
+        records_->setHorizontalHeaderItem(c, heading);
+        // The headings are bold here: a column is never narrower than its heading.
+        QFont bold = list_->horizontalHeader()->font();
+        bold.setBold(true);
+        const int headingWidth =
+            QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(columns[c].heading)) + 16;
+        list_->setColumnWidth(c, std::max(columns[c].width, headingWidth));
+    }
+    list_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    list_->horizontalHeader()->setStretchLastSection(true);
 }
 
 CSearch::~CSearch() {

@@ -57,6 +57,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildList();
     void start();
     void refresh();
     void startTimers();

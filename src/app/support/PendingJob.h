@@ -35,8 +35,7 @@ private:
 };
 
 // A waiting request for one kind of worker (ExchangeWorker, ModbusWorker).
-template <class Worker>
-class PendingJob : public PendingRequest {
+template <class Worker> class PendingJob : public PendingRequest {
 public:
     using PendingRequest::PendingRequest;
 

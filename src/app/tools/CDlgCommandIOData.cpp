@@ -2,9 +2,9 @@
 
 #include "gateway/ExchangeWorker.h"
 #include "os/FileSystem.h"
+#include "support/PendingJob.h"
 #include "tools/CommandDataExchange.h"
 #include "tools/ItemValueModel.h"
-#include "support/PendingJob.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

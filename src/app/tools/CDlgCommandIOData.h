@@ -20,8 +20,7 @@ namespace korvan::gui {
 
 class ExchangeWorker;
 class ItemValueModel;
-template <class Worker>
-class PendingJob;
+template <class Worker> class PendingJob;
 
 // "Command IO data": the latest response of one configured HART command of one device,
 // decoded field by field, and the writes of the few writable commands. Created once, hidden,

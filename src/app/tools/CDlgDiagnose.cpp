@@ -1,15 +1,15 @@
 #include "tools/CDlgDiagnose.h"
 
-#include "link/LinkMessages.h"
 #include "link/GatewayLink.h"
-#include "model/CProductTarn.h"
-#include "session/GatewayTarget.h"
+#include "link/LinkMessages.h"
 #include "model/CHartbus.h"
+#include "model/CProductTarn.h"
 #include "model/GatewayModel.h"
+#include "session/GatewayTarget.h"
 #include "shell/Session.h"
+#include "support/PendingJob.h"
 #include "tools/CDlgCommandIOData.h"
 #include "tools/ItemValueModel.h"
-#include "support/PendingJob.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -152,7 +152,8 @@ void CDlgDiagnose::buildOperation() {
     openAsProject_ = new QPushButton(QStringLiteral("Open as Project"), operation_);
     openAsProject_->setObjectName(QStringLiteral("openAsProject"));
     openAsProject_->setAccessibleName(openAsProject_->text());
-    openAsProject_->setToolTip(QStringLiteral("Make the gateway's configuration the project of the main window"));
+    openAsProject_->setToolTip(
+        QStringLiteral("Make the gateway's configuration the project of the main window"));
     openAsProject_->setAutoDefault(false);
     openAsProject_->hide();
     connect(openAsProject_, &QPushButton::clicked, this, &CDlgDiagnose::openAsProjectRequested);
@@ -181,7 +182,8 @@ void CDlgDiagnose::start() {
     }
     if (worker_.busy()) {
         // The exchange of an earlier opening is still ending: open once it has.
-        connect(&worker_, &ExchangeWorker::idle, this, qOverload<>(&CDlgDiagnose::start), Qt::SingleShotConnection);
+        connect(&worker_, &ExchangeWorker::idle, this, qOverload<>(&CDlgDiagnose::start),
+                Qt::SingleShotConnection);
         return;
     }
     std::unique_ptr<GatewayLink> link = linkFactory_(session_);

@@ -23,8 +23,7 @@ namespace korvan::gui {
 
 class CDlgCommandIOData;
 class ItemValueModel;
-template <class Worker>
-class PendingJob;
+template <class Worker> class PendingJob;
 class Session;
 
 // "Diagnose ": the gateway's run-time state while it works. The tree at the left holds the

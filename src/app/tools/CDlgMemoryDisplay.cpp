@@ -327,18 +327,18 @@ void CDlgMemoryDisplay::send() {
     // What the engineer sees now is sent, once the exchange in flight has ended.
     const std::uint16_t address = grid.blockAddress(top);
     Bytes bytes = grid.sendBytes(top);
-    (void)pendingSend_->run([this, address, bytes = std::move(bytes)](
-                                GatewayLink& link, Prompt& prompt,
-                                const OperationContext& context) -> ExchangeWorker::Result {
-        const MemoryOutcome outcome = writeMemory(link, address, bytes, prompt, context);
-        return [this, outcome, address, bytes] {
-            // The bytes written are the gateway's now: the refresh may show them again.
-            if (outcome.ok)
-                output_.model->sent(address, bytes);
-            if (outcome.closeWindow)
-                close();
-        };
-    });
+    (void)pendingSend_->run(
+        [this, address, bytes = std::move(bytes)](GatewayLink& link, Prompt& prompt,
+                                                  const OperationContext& context) -> ExchangeWorker::Result {
+            const MemoryOutcome outcome = writeMemory(link, address, bytes, prompt, context);
+            return [this, outcome, address, bytes] {
+                // The bytes written are the gateway's now: the refresh may show them again.
+                if (outcome.ok)
+                    output_.model->sent(address, bytes);
+                if (outcome.closeWindow)
+                    close();
+            };
+        });
 }
 
 void CDlgMemoryDisplay::toggle(Area& area) {

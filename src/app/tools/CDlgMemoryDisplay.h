@@ -19,8 +19,7 @@ namespace korvan::gui {
 
 class ExchangeWorker;
 class MemoryGridModel;
-template <class Worker>
-class PendingJob;
+template <class Worker> class PendingJob;
 class Session;
 
 // The "Memory Display" window: the gateway's input data (0-2999) and output data

@@ -71,6 +71,34 @@ void DeviceScanWindow::build() {
     setAccessibleName(QStringLiteral("Find Devices"));
     const int channelCount = static_cast<int>(session_.product.channelCount());
 
+    QHBoxLayout* choices = buildChoices(channelCount);
+    QHBoxLayout* buttons = buildButtons();
+    buildTables(channelCount);
+
+    checkText_ = new QPlainTextEdit(this);
+    checkText_->setReadOnly(true);
+    checkText_->setAccessibleName(QStringLiteral("Check Devices result"));
+    checkText_->setPlaceholderText(
+        QStringLiteral("Check Devices compares the devices found with the project's nodes."));
+    checkText_->setMaximumHeight(140);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choices);
+    layout->addLayout(buttons);
+    layout->addWidget(tabs_, 1);
+    layout->addWidget(checkText_);
+
+    connect(scan_, &QPushButton::clicked, this, &DeviceScanWindow::startScan);
+    connect(stop_, &QPushButton::clicked, this, &DeviceScanWindow::stopScan);
+    connect(createNodes_, &QPushButton::clicked, this, &DeviceScanWindow::createNodes);
+    connect(check_, &QPushButton::clicked, this, &DeviceScanWindow::checkDevices);
+    connect(export_, &QPushButton::clicked, this, &DeviceScanWindow::exportList);
+    setRunning(false);
+    resize(1100, 560);
+}
+
+// Which channels, which addresses, and whether through a scan configuration.
+QHBoxLayout* DeviceScanWindow::buildChoices(int channelCount) {
     auto* choices = new QHBoxLayout;
     choices->addWidget(new QLabel(QStringLiteral("Channels:"), this));
     for (int channel = 0; channel < channelCount; ++channel) {
@@ -100,7 +128,10 @@ void DeviceScanWindow::build() {
                        "read, then the backup downloaded again and verified"));
     choices->addWidget(configuration_);
     choices->addStretch(1);
+    return choices;
+}
 
+QHBoxLayout* DeviceScanWindow::buildButtons() {
     auto* buttons = new QHBoxLayout;
     scan_ = new QPushButton(QStringLiteral("Scan"), this);
     stop_ = new QPushButton(QStringLiteral("Stop"), this);
@@ -118,7 +149,11 @@ void DeviceScanWindow::build() {
     status_ = new QLabel(this);
     status_->setAccessibleName(QStringLiteral("Scan status"));
     buttons->addWidget(status_);
+    return buttons;
+}
 
+// A table of the addresses tried for each channel.
+void DeviceScanWindow::buildTables(int channelCount) {
     tabs_ = new QTabWidget(this);
     tabs_->setAccessibleName(QStringLiteral("Devices per channel"));
     for (int channel = 0; channel < channelCount; ++channel) {
@@ -134,27 +169,6 @@ void DeviceScanWindow::build() {
         tables_.push_back(table);
         tabs_->addTab(table, QStringLiteral("Channel%1").arg(channel + 1));
     }
-
-    checkText_ = new QPlainTextEdit(this);
-    checkText_->setReadOnly(true);
-    checkText_->setAccessibleName(QStringLiteral("Check Devices result"));
-    checkText_->setPlaceholderText(
-        QStringLiteral("Check Devices compares the devices found with the project's nodes."));
-    checkText_->setMaximumHeight(140);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(choices);
-    layout->addLayout(buttons);
-    layout->addWidget(tabs_, 1);
-    layout->addWidget(checkText_);
-
-    connect(scan_, &QPushButton::clicked, this, &DeviceScanWindow::startScan);
-    connect(stop_, &QPushButton::clicked, this, &DeviceScanWindow::stopScan);
-    connect(createNodes_, &QPushButton::clicked, this, &DeviceScanWindow::createNodes);
-    connect(check_, &QPushButton::clicked, this, &DeviceScanWindow::checkDevices);
-    connect(export_, &QPushButton::clicked, this, &DeviceScanWindow::exportList);
-    setRunning(false);
-    resize(1100, 560);
 }
 
 void DeviceScanWindow::present() {
@@ -263,8 +277,9 @@ void DeviceScanWindow::scanEnded() {
     scanned_ = true;
     showResult();
     if (outcome.scan.throughConfiguration && outcome.scan.restored && outcome.scan.restoreVerified)
-        status_->setText(status_->text() +
-                         QStringLiteral("; the gateway holds its configuration again (restored and verified)"));
+        status_->setText(
+            status_->text() +
+            QStringLiteral("; the gateway holds its configuration again (restored and verified)"));
     setRunning(false);
     Q_EMIT activityChanged();
     Q_EMIT scanFinished();

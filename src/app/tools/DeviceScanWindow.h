@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -91,6 +92,9 @@ public Q_SLOTS:
 
 private:
     void build();
+    QHBoxLayout* buildChoices(int channelCount);
+    QHBoxLayout* buildButtons();
+    void buildTables(int channelCount);
     void showResult();
     void setRunning(bool running);
     void scanEnded();

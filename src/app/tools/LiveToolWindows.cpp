@@ -8,8 +8,8 @@
 #include "tools/CDlgCommandIOData.h"
 #include "tools/CDlgDiagnose.h"
 #include "tools/CDlgMemoryDisplay.h"
-#include "tools/ModbusViewWindow.h"
 #include "tools/CDlgSerialDebug2.h"
+#include "tools/ModbusViewWindow.h"
 
 #include <QWidget>
 
@@ -102,7 +102,8 @@ void LiveToolWindows::modbusView() {
             session_.activity.windowClosed(LiveWindow::ModbusView);
             Q_EMIT flagsChanged();
         });
-        connect(modbusView_, &ModbusViewWindow::differenceActivated, this, &LiveToolWindows::differenceActivated);
+        connect(modbusView_, &ModbusViewWindow::differenceActivated, this,
+                &LiveToolWindows::differenceActivated);
     }
     session_.activity.windowOpened(LiveWindow::ModbusView);
     modbusView_->present();

@@ -145,6 +145,17 @@ void LoopCheckWindow::build() {
     status_->setAccessibleName(QStringLiteral("Check status"));
     status_->setWordWrap(true);
 
+    buildResults();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(status_);
+    layout->addWidget(view_, 1);
+    resize(1280, 620);
+}
+
+// The results, grouped by channel and device; a double click selects the command in the tree.
+void LoopCheckWindow::buildResults() {
     model_ = new QStandardItemModel(this);
     model_->setHorizontalHeaderLabels({QStringLiteral("Channel / device / value"),
                                        QStringLiteral("Registers"), QStringLiteral("Device value"),
@@ -164,12 +175,6 @@ void LoopCheckWindow::build() {
     connect(view_, &QTreeView::doubleClicked, this, &LoopCheckWindow::activated);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { checkDevice_->setEnabled(!busy() && selectedDevice().has_value()); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(controls);
-    layout->addWidget(status_);
-    layout->addWidget(view_, 1);
-    resize(1280, 620);
 }
 
 void LoopCheckWindow::present() {
@@ -225,15 +230,17 @@ void LoopCheckWindow::start(std::optional<Device> device) {
         return;
     const GatewayTarget target = session_.gateway();
     if (!target.signedIn()) {
-        session_.prompt().message(tcp ? "Find the gateway first: Tool / Ethernet Config or an upload sets its address."
-                                      : "Choose the serial port and type the Modbus serial port first.");
+        session_.prompt().message(
+            tcp ? "Find the gateway first: Tool / Ethernet Config or an upload sets its address."
+                : "Choose the serial port and type the Modbus serial port first.");
         return;
     }
     OperationRequest request;
     request.operation = GatewayOperation::LoopCheck;
     request.loopCheck.options = options;
     request.loopCheck.plan = std::move(plan);
-    request.loopCheck.modbus = modbusLineOf(target, session_.product.networkBus(), modbusPort, ModbusTimeoutMs);
+    request.loopCheck.modbus =
+        modbusLineOf(target, session_.product.networkBus(), modbusPort, ModbusTimeoutMs);
     status_->setText(device ? QStringLiteral("Checking the device…")
                             : QStringLiteral("Checking every device…"));
     checkAll_->setEnabled(false);

@@ -63,6 +63,7 @@ Q_SIGNALS:
 
 private:
     void build();
+    void buildResults();
     void start(std::optional<std::pair<int, std::uint32_t>> device);
     void finished(std::optional<std::pair<int, std::uint32_t>> device);
     void showResults(LoopCheckOutcome outcome, std::optional<std::pair<int, std::uint32_t>> device);

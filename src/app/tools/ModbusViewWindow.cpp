@@ -2,11 +2,11 @@
 
 #include "base/Decimal.h"
 #include "base/HexByteText.h"
+#include "base/Prompt.h"
 #include "gateway/VerifyResultDialog.h"
+#include "hart/CodeTableLibraries.h"
 #include "link/GatewayLink.h"
 #include "mapping/PollBudget.h"
-#include "base/Prompt.h"
-#include "hart/CodeTableLibraries.h"
 #include "model/CProductTarn.h"
 #include "model/GatewayModel.h"
 #include "os/FileSystem.h"
@@ -107,6 +107,60 @@ void ModbusViewWindow::build() {
     setWindowTitle(QStringLiteral("Modbus View"));
     setAccessibleName(windowTitle());
 
+    QGroupBox* connection = buildConnection();
+
+    mapWarning_ = new QLabel(this);
+    mapWarning_->setObjectName(QStringLiteral("mapWarning"));
+    mapWarning_->setAccessibleName(QStringLiteral("Register map"));
+    mapWarning_->setWordWrap(true);
+    mapWarning_->setStyleSheet(
+        QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d9b200; padding: 4px; }"));
+    mapWarning_->hide();
+    showDifferences_ = new QPushButton(QStringLiteral("Show Differences"), this);
+    showDifferences_->setAccessibleName(QStringLiteral("Show the differences"));
+    showDifferences_->setAutoDefault(false);
+    showDifferences_->hide();
+    connect(showDifferences_, &QPushButton::clicked, this, &ModbusViewWindow::showMapDifferences);
+
+    status_ = new QLabel(QStringLiteral("Not reading."), this);
+    status_->setAccessibleName(QStringLiteral("Scan status"));
+    status_->setWordWrap(true);
+
+    buildTable();
+    buildChart();
+
+    export_ = new QPushButton(QStringLiteral("Export..."), this);
+    export_->setAccessibleName(QStringLiteral("Export the trend as CSV"));
+    export_->setAutoDefault(false);
+    connect(export_, &QPushButton::clicked, this, &ModbusViewWindow::exportTrend);
+
+    QGroupBox* writing = buildWriting();
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(writing, 1);
+    bottom->addWidget(export_, 0, Qt::AlignBottom);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setAccessibleName(QStringLiteral("Values and trend"));
+    splitter->addWidget(table_);
+    splitter->addWidget(chartView_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(connection);
+    layout->addWidget(status_);
+    auto* warningRow = new QHBoxLayout;
+    warningRow->addWidget(mapWarning_, 1);
+    warningRow->addWidget(showDifferences_, 0, Qt::AlignVCenter);
+    layout->addLayout(warningRow);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(bottom);
+    resize(1280, 780);
+}
+
+// The gateway's address or serial port, the update interval and Start.
+QGroupBox* ModbusViewWindow::buildConnection() {
     auto* connection = new QGroupBox(QStringLiteral("Gateway"), this);
     connection->setAccessibleName(QStringLiteral("Gateway connection"));
     host_ = new QLineEdit(connection);
@@ -143,23 +197,11 @@ void ModbusViewWindow::build() {
     }
     connectionRow->addStretch(1);
     connectionRow->addWidget(start_);
+    return connection;
+}
 
-    mapWarning_ = new QLabel(this);
-    mapWarning_->setObjectName(QStringLiteral("mapWarning"));
-    mapWarning_->setAccessibleName(QStringLiteral("Register map"));
-    mapWarning_->setWordWrap(true);
-    mapWarning_->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #d9b200; padding: 4px; }"));
-    mapWarning_->hide();
-    showDifferences_ = new QPushButton(QStringLiteral("Show Differences"), this);
-    showDifferences_->setAccessibleName(QStringLiteral("Show the differences"));
-    showDifferences_->setAutoDefault(false);
-    showDifferences_->hide();
-    connect(showDifferences_, &QPushButton::clicked, this, &ModbusViewWindow::showMapDifferences);
-
-    status_ = new QLabel(QStringLiteral("Not reading."), this);
-    status_->setAccessibleName(QStringLiteral("Scan status"));
-    status_->setWordWrap(true);
-
+// The values read, one row each; the selection picks the trend's values and what is written.
+void ModbusViewWindow::buildTable() {
     rows_ = new ModbusValueModel(this);
     table_ = new QTableView(this);
     table_->setAccessibleName(QStringLiteral("Values"));
@@ -177,7 +219,9 @@ void ModbusViewWindow::build() {
         followSelection();
         offerWrite();
     });
+}
 
+void ModbusViewWindow::buildChart() {
     chart_ = new QChart;
     chart_->setTitle(QStringLiteral("Trend of the selected values"));
     chart_->legend()->setAlignment(Qt::AlignBottom);
@@ -194,12 +238,10 @@ void ModbusViewWindow::build() {
     chartView_->setAccessibleName(QStringLiteral("Trend"));
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumHeight(220);
+}
 
-    export_ = new QPushButton(QStringLiteral("Export..."), this);
-    export_->setAccessibleName(QStringLiteral("Export the trend as CSV"));
-    export_->setAutoDefault(false);
-    connect(export_, &QPushButton::clicked, this, &ModbusViewWindow::exportTrend);
-
+// A value typed for the selected Request data row, and how it is to be read.
+QGroupBox* ModbusViewWindow::buildWriting() {
     auto* writing = new QGroupBox(QStringLiteral("Write send data"), this);
     writing->setAccessibleName(writing->title());
     writeValue_ = new QLineEdit(writing);
@@ -217,28 +259,7 @@ void ModbusViewWindow::build() {
     writeRow->addWidget(writeKind_);
     writeRow->addWidget(write_);
     offerWrite();
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(writing, 1);
-    bottom->addWidget(export_, 0, Qt::AlignBottom);
-
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setAccessibleName(QStringLiteral("Values and trend"));
-    splitter->addWidget(table_);
-    splitter->addWidget(chartView_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(connection);
-    layout->addWidget(status_);
-    auto* warningRow = new QHBoxLayout;
-    warningRow->addWidget(mapWarning_, 1);
-    warningRow->addWidget(showDifferences_, 0, Qt::AlignVCenter);
-    layout->addLayout(warningRow);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(bottom);
-    resize(1280, 780);
+    return writing;
 }
 
 void ModbusViewWindow::present() {
@@ -343,7 +364,8 @@ void ModbusViewWindow::checkGatewayMap() {
     // Only the read runs off the window's thread; the comparison reads the project as it is
     // when the read has ended.
     mapCheck_ = std::jthread([this, courier, link, run, model, ethernet](std::stop_token stop) {
-        auto check = std::make_shared<GatewayMapCheck>(readGatewayMap(model, link.get(), OperationContext(stop)));
+        auto check =
+            std::make_shared<GatewayMapCheck>(readGatewayMap(model, link.get(), OperationContext(stop)));
         courier->post([this, check, run, ethernet] {
             compareGatewayMap(*check, session_.product, ethernet);
             applyMapCheck(std::move(*check), run);
@@ -455,8 +477,8 @@ void ModbusViewWindow::runScan() {
 }
 
 void ModbusViewWindow::showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueReading> readings,
-                              const std::vector<std::optional<double>>& numbers,
-                              PlcTrend::Clock::time_point wall, std::chrono::steady_clock::time_point at) {
+                                const std::vector<std::optional<double>>& numbers,
+                                PlcTrend::Clock::time_point wall, std::chrono::steady_clock::time_point at) {
     rows_->setReadings(std::move(readings), at);
     rows_->touchAges(std::chrono::steady_clock::now());
     for (const std::size_t index : trend_.followed())

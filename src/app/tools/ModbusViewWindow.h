@@ -18,6 +18,7 @@
 class QChart;
 class QChartView;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
@@ -112,6 +113,10 @@ protected:
 
 private:
     void build();
+    QGroupBox* buildConnection();
+    void buildTable();
+    void buildChart();
+    QGroupBox* buildWriting();
     void tick();
     void runScan();
     void showScan(const PlcScanOutcome& outcome, std::vector<ModbusValueReading> readings,

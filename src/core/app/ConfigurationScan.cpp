@@ -235,6 +235,32 @@ int configurationScanEstimateMs(GatewayModel model, const DeviceScanOptions& opt
     return total;
 }
 
+namespace {
+
+// The backup downloaded again and verified, whatever happened during the scan, and not stopped;
+// a gateway left otherwise is said loudly, with the backup's path.
+void restoreAfterScan(CProductTarn& backup, GatewayLink& link, Prompt& prompt, Prompt& engineer,
+                      ConfigurationScanOutcome& outcome) {
+    // The restore runs whatever happened, and is not stopped.
+    const TransferOutcome restore = runDownload(backup, link, prompt);
+    outcome.restored = restore.end == TransferEnd::Done;
+    if (outcome.restored) {
+        const VerifyOutcome check = verifyGateway(backup, link, prompt);
+        outcome.restoreVerified = check.holds();
+    }
+    if (!outcome.gatewayAsBefore()) {
+        outcome.restoreProblem = std::string(outcome.restored ? "The gateway does not hold its configuration "
+                                                                "again after the scan"
+                                                              : "The gateway's configuration could not be "
+                                                                "restored after the scan") +
+                                 ": it is kept in " + outcome.backupPath +
+                                 ". Download that file into the gateway.";
+        engineer.message(outcome.restoreProblem);
+    }
+}
+
+} // namespace
+
 ConfigurationScanOutcome scanThroughConfiguration(GatewayModel model, GatewayLink& link, Prompt& engineer,
                                                   const DeviceScanOptions& requested,
                                                   const ConfigurationScanOptions& where, CodeTexts* names,
@@ -287,21 +313,7 @@ ConfigurationScanOutcome scanThroughConfiguration(GatewayModel model, GatewayLin
     }
     sortAddresses(outcome.result);
 
-    // The restore runs whatever happened, and is not stopped.
-    const TransferOutcome restore = runDownload(*backup.gateway, link, prompt);
-    outcome.restored = restore.end == TransferEnd::Done;
-    if (outcome.restored) {
-        const VerifyOutcome check = verifyGateway(*backup.gateway, link, prompt);
-        outcome.restoreVerified = check.holds();
-    }
-    if (!outcome.gatewayAsBefore()) {
-        outcome.restoreProblem = std::string(outcome.restored ? "The gateway does not hold its configuration "
-                                                                "again after the scan"
-                                                              : "The gateway's configuration could not be "
-                                                                "restored after the scan") +
-                                 ": it is kept in " + path + ". Download that file into the gateway.";
-        engineer.message(outcome.restoreProblem);
-    }
+    restoreAfterScan(*backup.gateway, link, prompt, engineer, outcome);
     return outcome;
 }
 

@@ -174,6 +174,81 @@ std::string instrumentListCsv(const DeviceScanResult& result) {
 
 namespace {
 
+// The columns of an instrument list that Korvan reads; the others are ignored.
+struct ListColumns {
+    std::optional<std::size_t> channel;
+    std::optional<std::size_t> address;
+    std::optional<std::size_t> tag;
+    std::optional<std::size_t> commands;
+};
+
+ListColumns listColumns(const CsvRow& header) {
+    std::map<std::string, std::size_t> columns;
+    for (std::size_t c = 0; c < header.cells.size(); ++c)
+        columns.emplace(upper(trim(header.cells[c])), c);
+    const auto column = [&](std::initializer_list<const char*> names) -> std::optional<std::size_t> {
+        for (const char* name : names)
+            if (const auto found = columns.find(upper(name)); found != columns.end())
+                return found->second;
+        return std::nullopt;
+    };
+    return {column({"channel"}), column({"polling address", "address"}), column({"tag"}),
+            column({"commands", "hart commands"})};
+}
+
+// "3;48" (or with slashes or spaces) as the node's commands; an error text for a word that is
+// no HART command Korvan knows, or for too many.
+std::string readCommands(std::string_view rest, std::vector<unsigned>& commands) {
+    commands.clear();
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find_first_of(";/ ");
+        const std::string word = trim(rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        if (word.empty())
+            continue;
+        const auto number = numberIn(word, 0, 254);
+        if (!number || HartCommandCatalogue::instance().fieldCount(*number) == 0)
+            return "\"" + word + "\" is not a HART command Korvan knows";
+        if (commands.size() == MaximumCommandsPerNode)
+            return "more than " + decimalText(MaximumCommandsPerNode) + " commands";
+        commands.push_back(static_cast<unsigned>(*number));
+    }
+    return {};
+}
+
+// One row of the list as an instrument; an error text naming the row's line when a cell is
+// not what the gateway can take.
+std::string readInstrument(const CsvRow& row, const ListColumns& columns, int channels,
+                           Instrument& instrument) {
+    const std::string where = "line " + decimalText(row.line) + ": ";
+    const auto cellAt = [&](std::optional<std::size_t> c) {
+        return c && *c < row.cells.size() ? row.cells[*c] : std::string();
+    };
+    instrument.line = row.line;
+    const std::string channelText = cellAt(columns.channel);
+    // "Channel2" reads as 2, as the tree names it.
+    const std::string channelDigits = upper(channelText).starts_with("CHANNEL")
+                                          ? trim(std::string_view(channelText).substr(7))
+                                          : channelText;
+    const auto channel = numberIn(channelDigits, 1, channels);
+    if (!channel)
+        return where + "the channel \"" + channelText + "\" is not one of 1-" + decimalText(channels);
+    instrument.channel = *channel - 1;
+    const auto address = numberIn(cellAt(columns.address), 0, GatewayHighestAddress);
+    if (!address)
+        return where + "the polling address \"" + cellAt(columns.address) +
+               "\" is not one of 0-15, the addresses the gateway polls";
+    instrument.address = *address;
+    instrument.tag = upper(cellAt(columns.tag));
+    if (instrument.tag.size() > 8 || (!instrument.tag.empty() && !packAscii(instrument.tag)))
+        return where + "the tag \"" + cellAt(columns.tag) +
+               "\" is not a HART tag (at most 8 characters of packed ASCII)";
+    if (const std::string commands = cellAt(columns.commands); !commands.empty())
+        if (const std::string problem = readCommands(commands, instrument.commands); !problem.empty())
+            return where + problem;
+    return {};
+}
+
 InstrumentListRead readRows(std::string_view text, GatewayModel model) {
     InstrumentListRead read;
     std::vector<CsvRow> rows = csvRows(text, read.error);
@@ -190,20 +265,8 @@ InstrumentListRead readRows(std::string_view text, GatewayModel model) {
         read.error = "the list is empty: it needs a header row naming channel, polling address and tag";
         return read;
     }
-    std::map<std::string, std::size_t> columns;
-    for (std::size_t c = 0; c < rows[header].cells.size(); ++c)
-        columns.emplace(upper(trim(rows[header].cells[c])), c);
-    const auto column = [&](std::initializer_list<const char*> names) -> std::optional<std::size_t> {
-        for (const char* name : names)
-            if (const auto found = columns.find(upper(name)); found != columns.end())
-                return found->second;
-        return std::nullopt;
-    };
-    const auto channelColumn = column({"channel"});
-    const auto addressColumn = column({"polling address", "address"});
-    const auto tagColumn = column({"tag"});
-    const auto commandsColumn = column({"commands", "hart commands"});
-    if (!channelColumn || !addressColumn || !tagColumn) {
+    const ListColumns columns = listColumns(rows[header]);
+    if (!columns.channel || !columns.address || !columns.tag) {
         read.error = "line " + decimalText(rows[header].line) +
                      ": the header row must name the columns channel, polling address and tag";
         return read;
@@ -211,64 +274,14 @@ InstrumentListRead readRows(std::string_view text, GatewayModel model) {
     const int channels = channelTotal(model);
     std::set<std::pair<int, int>> taken;
     for (std::size_t r = header + 1; r < rows.size(); ++r) {
-        const CsvRow& row = rows[r];
-        if (blankRow(row))
+        if (blankRow(rows[r]))
             continue;
-        const std::string where = "line " + decimalText(row.line) + ": ";
-        const auto cellAt = [&](std::optional<std::size_t> c) {
-            return c && *c < row.cells.size() ? row.cells[*c] : std::string();
-        };
         Instrument instrument;
-        instrument.line = row.line;
-        const std::string channelText = cellAt(channelColumn);
-        // "Channel2" reads as 2, as the tree names it.
-        const std::string channelDigits = upper(channelText).starts_with("CHANNEL")
-                                              ? trim(std::string_view(channelText).substr(7))
-                                              : channelText;
-        const auto channel = numberIn(channelDigits, 1, channels);
-        if (!channel) {
-            read.error =
-                where + "the channel \"" + channelText + "\" is not one of 1-" + decimalText(channels);
+        if (read.error = readInstrument(rows[r], columns, channels, instrument); !read.error.empty())
             return read;
-        }
-        instrument.channel = *channel - 1;
-        const auto address = numberIn(cellAt(addressColumn), 0, GatewayHighestAddress);
-        if (!address) {
-            read.error = where + "the polling address \"" + cellAt(addressColumn) +
-                         "\" is not one of 0-15, the addresses the gateway polls";
-            return read;
-        }
-        instrument.address = *address;
-        instrument.tag = upper(cellAt(tagColumn));
-        if (instrument.tag.size() > 8 || (!instrument.tag.empty() && !packAscii(instrument.tag))) {
-            read.error = where + "the tag \"" + cellAt(tagColumn) +
-                         "\" is not a HART tag (at most 8 characters of packed ASCII)";
-            return read;
-        }
-        if (const std::string commands = cellAt(commandsColumn); !commands.empty()) {
-            instrument.commands.clear();
-            std::string_view rest = commands;
-            while (!rest.empty()) {
-                const std::size_t cut = rest.find_first_of(";/ ");
-                const std::string word = trim(rest.substr(0, cut));
-                rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-                if (word.empty())
-                    continue;
-                const auto number = numberIn(word, 0, 254);
-                if (!number || HartCommandCatalogue::instance().fieldCount(*number) == 0) {
-                    read.error = where + "\"" + word + "\" is not a HART command Korvan knows";
-                    return read;
-                }
-                if (instrument.commands.size() == MaximumCommandsPerNode) {
-                    read.error = where + "more than " + decimalText(MaximumCommandsPerNode) + " commands";
-                    return read;
-                }
-                instrument.commands.push_back(static_cast<unsigned>(*number));
-            }
-        }
         if (!taken.insert({instrument.channel, instrument.address}).second) {
-            read.error = where + channelName(instrument.channel) + " address " +
-                         decimalText(instrument.address) + " is listed twice";
+            read.error = "line " + decimalText(rows[r].line) + ": " + channelName(instrument.channel) +
+                         " address " + decimalText(instrument.address) + " is listed twice";
             return read;
         }
         read.instruments.push_back(std::move(instrument));
@@ -286,9 +299,14 @@ InstrumentListRead readInstrumentList(std::string_view text, GatewayModel model)
     return read;
 }
 
-std::string addInstrumentNodes(CProductTarn& product, const std::vector<Instrument>& instruments) {
-    // Checked whole first, so that a refused change leaves the project as it was.
-    std::map<int, std::vector<const Instrument*>> byChannel;
+namespace {
+
+using InstrumentsByChannel = std::map<int, std::vector<const Instrument*>>;
+
+// Why the instruments cannot become nodes of the project, or nothing; each channel's network
+// mode is chosen on the way (an empty channel with one device at address 0 is point-to-point).
+std::string refusalOf(const CProductTarn& product, const std::vector<Instrument>& instruments,
+                      InstrumentsByChannel& byChannel, std::map<int, bool>& pointToPoint) {
     for (const Instrument& instrument : instruments) {
         if (product.channel(static_cast<std::size_t>(instrument.channel)) == nullptr)
             return channelName(instrument.channel) + " is not a channel of this gateway";
@@ -297,7 +315,6 @@ std::string addInstrumentNodes(CProductTarn& product, const std::vector<Instrume
                    ": the gateway polls addresses 0-15 only";
         byChannel[instrument.channel].push_back(&instrument);
     }
-    std::map<int, bool> pointToPoint;
     for (const auto& [index, list] : byChannel) {
         const CHartbus& channel = *product.channel(static_cast<std::size_t>(index));
         const bool empty = channel.pointToPointNodes().empty() && channel.multiDropNodes().empty();
@@ -323,6 +340,17 @@ std::string addInstrumentNodes(CProductTarn& product, const std::vector<Instrume
                    decimalText(MaxChannelCommands) + ")";
     }
 
+    return {};
+}
+
+} // namespace
+
+std::string addInstrumentNodes(CProductTarn& product, const std::vector<Instrument>& instruments) {
+    // Checked whole first, so that a refused change leaves the project as it was.
+    InstrumentsByChannel byChannel;
+    std::map<int, bool> pointToPoint;
+    if (std::string refusal = refusalOf(product, instruments, byChannel, pointToPoint); !refusal.empty())
+        return refusal;
     MappingCounters counters = countersAfterExisting(product);
     class Silent : public Prompt {
         void message(std::string_view) override {}
@@ -390,76 +418,94 @@ bool DeviceCheck::failed() const {
     });
 }
 
+namespace {
+
+using FoundDevices = std::map<std::pair<int, int>, const ScannedAddress*>;
+
+std::string foundTag(const ScannedAddress* device) {
+    return device->tag ? upper(device->tag->tag) : "";
+}
+
+// What the scan says of one expected node: one line, or two where another device answers at
+// its address and its own answers elsewhere.
+std::vector<DeviceCheckLine> checkInstrument(const Instrument& instrument, const ScannedAddress* atAddress,
+                                             const FoundDevices& found) {
+    using Kind = DeviceCheckLine::Kind;
+    std::vector<DeviceCheckLine> lines;
+    const std::string node = channelName(instrument.channel) + " " + nodeNameFor(instrument.address);
+    const std::string wanted = upper(instrument.tag);
+    if (wanted.empty()) {
+        if (atAddress == nullptr)
+            lines.push_back(
+                {Kind::Missing, instrument.channel, instrument.address,
+                 node + ": missing, no device answers at address " + decimalText(instrument.address)});
+        else
+            lines.push_back({Kind::NoTag, instrument.channel, instrument.address,
+                             node + ": " + foundTag(atAddress) + " answers (the node names no tag)"});
+        return lines;
+    }
+    if (atAddress != nullptr && foundTag(atAddress) == wanted) {
+        lines.push_back(
+            {Kind::Matches, instrument.channel, instrument.address, node + " " + wanted + ": found"});
+        return lines;
+    }
+    // Where the expected device answers instead, if anywhere.
+    const ScannedAddress* elsewhere = nullptr;
+    std::pair<int, int> elsewhereAt;
+    for (const auto& [at, device] : found)
+        if (foundTag(device) == wanted && at != std::pair{instrument.channel, instrument.address}) {
+            elsewhere = device;
+            elsewhereAt = at;
+            break;
+        }
+    if (atAddress != nullptr)
+        lines.push_back({Kind::WrongTag, instrument.channel, instrument.address,
+                         node + ": expected " + wanted + ", found " + foundTag(atAddress)});
+    if (elsewhere != nullptr)
+        lines.push_back({Kind::Moved, instrument.channel, instrument.address,
+                         node + " " + wanted + ": found at " + channelName(elsewhereAt.first) + " address " +
+                             decimalText(elsewhereAt.second)});
+    else if (atAddress == nullptr)
+        lines.push_back({Kind::Missing, instrument.channel, instrument.address,
+                         node + " " + wanted + ": missing, no device answers at address " +
+                             decimalText(instrument.address)});
+    else
+        lines.push_back({Kind::Missing, instrument.channel, instrument.address,
+                         node + " " + wanted + ": missing, no device with this tag answers"});
+    return lines;
+}
+
+} // namespace
+
 DeviceCheck checkDevices(const std::vector<Instrument>& expected, const DeviceScanResult& scan) {
     DeviceCheck check;
     using Kind = DeviceCheckLine::Kind;
     std::set<int> scanned;
-    std::map<std::pair<int, int>, const ScannedAddress*> found;
+    FoundDevices found;
     for (const ChannelScan& channel : scan.channels) {
         scanned.insert(channel.channel);
         for (const ScannedAddress* device : channel.devices())
             found[{channel.channel, device->address}] = device;
     }
-    const auto tagOf = [](const ScannedAddress* device) {
-        return device->tag ? upper(device->tag->tag) : "";
-    };
     std::set<std::pair<int, int>> accounted;
     for (const Instrument& instrument : expected) {
         if (scanned.count(instrument.channel) == 0)
             continue;
-        const std::string node = channelName(instrument.channel) + " " + nodeNameFor(instrument.address);
-        const std::string wanted = upper(instrument.tag);
         const auto here = found.find({instrument.channel, instrument.address});
         const ScannedAddress* atAddress = here != found.end() ? here->second : nullptr;
         if (atAddress != nullptr)
             accounted.insert({instrument.channel, instrument.address});
-        if (wanted.empty()) {
-            if (atAddress == nullptr)
-                check.lines.push_back(
-                    {Kind::Missing, instrument.channel, instrument.address,
-                     node + ": missing, no device answers at address " + decimalText(instrument.address)});
-            else
-                check.lines.push_back({Kind::NoTag, instrument.channel, instrument.address,
-                                       node + ": " + tagOf(atAddress) + " answers (the node names no tag)"});
-            continue;
-        }
-        if (atAddress != nullptr && tagOf(atAddress) == wanted) {
-            check.lines.push_back(
-                {Kind::Matches, instrument.channel, instrument.address, node + " " + wanted + ": found"});
-            continue;
-        }
-        // Where the expected device answers instead, if anywhere.
-        const ScannedAddress* elsewhere = nullptr;
-        std::pair<int, int> elsewhereAt;
-        for (const auto& [at, device] : found)
-            if (tagOf(device) == wanted && at != std::pair{instrument.channel, instrument.address}) {
-                elsewhere = device;
-                elsewhereAt = at;
-                break;
-            }
-        if (atAddress != nullptr)
-            check.lines.push_back({Kind::WrongTag, instrument.channel, instrument.address,
-                                   node + ": expected " + wanted + ", found " + tagOf(atAddress)});
-        if (elsewhere != nullptr)
-            check.lines.push_back({Kind::Moved, instrument.channel, instrument.address,
-                                   node + " " + wanted + ": found at " + channelName(elsewhereAt.first) +
-                                       " address " + decimalText(elsewhereAt.second)});
-        else if (atAddress == nullptr)
-            check.lines.push_back({Kind::Missing, instrument.channel, instrument.address,
-                                   node + " " + wanted + ": missing, no device answers at address " +
-                                       decimalText(instrument.address)});
-        else
-            check.lines.push_back({Kind::Missing, instrument.channel, instrument.address,
-                                   node + " " + wanted + ": missing, no device with this tag answers"});
+        for (DeviceCheckLine& line : checkInstrument(instrument, atAddress, found))
+            check.lines.push_back(std::move(line));
     }
     for (const auto& [at, device] : found) {
         if (accounted.count(at) != 0)
             continue;
-        check.lines.push_back({Kind::Extra, at.first, at.second,
-                               channelName(at.first) + " address " + decimalText(at.second) +
-                                   ": extra device " +
-                                   (tagOf(device).empty() ? uniqueIdText(device->identity) : tagOf(device)) +
-                                   ", no node expects it"});
+        check.lines.push_back(
+            {Kind::Extra, at.first, at.second,
+             channelName(at.first) + " address " + decimalText(at.second) + ": extra device " +
+                 (foundTag(device).empty() ? uniqueIdText(device->identity) : foundTag(device)) +
+                 ", no node expects it"});
     }
     return check;
 }

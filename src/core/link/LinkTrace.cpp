@@ -41,6 +41,23 @@ std::string timeOfDay(std::chrono::system_clock::time_point when) {
 
 } // namespace
 
+// The protocol a record's bytes are read in: a Modbus master's, the search, the serial line's
+// private frames, or on TCP what the connection's first request tells (the tunnel or the
+// management port).
+FramePort LinkTrace::portOf(const os::TraceRecord& record, Connection& connection) {
+    if (record.modbus)
+        return record.link == os::TraceLink::Serial ? FramePort::ModbusRtu : FramePort::ModbusTcp;
+    if (record.link == os::TraceLink::Udp)
+        return FramePort::Search;
+    if (record.link != os::TraceLink::Tcp)
+        return FramePort::Serial;
+    if (record.step == os::TraceStep::Send && !connection.known) {
+        connection.port = looksTunnelled(record.bytes) ? FramePort::Configuration : FramePort::Management;
+        connection.known = true;
+    }
+    return connection.port;
+}
+
 void LinkTrace::record(const os::TraceRecord& record) {
     TraceRow row;
     row.record = os::KeptTraceRecord::of(record);
@@ -67,18 +84,7 @@ void LinkTrace::record(const os::TraceRecord& record) {
     Connection& connection = connections_[record.connection];
     if (hasBytes) {
         const bool sent = record.step == os::TraceStep::Send;
-        FramePort port = FramePort::Serial;
-        if (record.modbus) {
-            port = record.link == os::TraceLink::Serial ? FramePort::ModbusRtu : FramePort::ModbusTcp;
-        } else if (record.link == os::TraceLink::Udp) {
-            port = FramePort::Search;
-        } else if (record.link == os::TraceLink::Tcp) {
-            if (sent && !connection.known) {
-                connection.port = looksTunnelled(record.bytes) ? FramePort::Configuration : FramePort::Management;
-                connection.known = true;
-            }
-            port = connection.port;
-        }
+        const FramePort port = portOf(record, connection);
         row.description = describeFrame(
             {port, sent, record.bytes,
              sent ? std::span<const std::uint8_t>{} : std::span<const std::uint8_t>(connection.request)});

@@ -43,6 +43,8 @@ private:
         FramePort port = FramePort::Configuration;
         bool known = false;
     };
+    static FramePort portOf(const os::TraceRecord& record, Connection& connection);
+
     std::map<std::uint64_t, Connection> connections_;
 };
 

@@ -82,7 +82,8 @@ void addCommand(ChannelBudget& budget, const ChannelTiming& timing, const std::s
     const std::string output = itemText(command, OutputMode);
     const bool polled = output == "Polling";
     if (!polled)
-        budget.flags.push_back(name + " is not polled (" + output + "): its value is only as fresh as its trigger");
+        budget.flags.push_back(name + " is not polled (" + output +
+                               "): its value is only as fresh as its trigger");
     if (!budget.polling || (!polled && output != "Change of State"))
         return;
     const int number = static_cast<int>(command.commandNumber());
@@ -102,7 +103,8 @@ void addCommand(ChannelBudget& budget, const ChannelTiming& timing, const std::s
 
 // The flags that head the list: polling off, or a delay shorter than the longest command, then
 // the numbers the gateway cannot hold.
-void headFlags(ChannelBudget& budget, const ChannelTiming& timing, const std::vector<std::string>& unheldFlags) {
+void headFlags(ChannelBudget& budget, const ChannelTiming& timing,
+               const std::vector<std::string>& unheldFlags) {
     budget.flags.insert(budget.flags.begin(), unheldFlags.begin(), unheldFlags.end());
     if (!budget.polling)
         budget.flags.insert(budget.flags.begin(), "Polling is disabled: no command is repeated");

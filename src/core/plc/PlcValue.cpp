@@ -180,8 +180,8 @@ EntryBytes encodeUnsigned(std::size_t length, const std::string& typed, std::str
 
 EntryBytes encodePackedAscii(std::size_t length, const std::string& typed, std::string& problem) {
     if (typed.size() > length * 4 / 3) {
-        problem = "at most " + std::to_string(length * 4 / 3) + " characters fit in " + std::to_string(length) +
-                  " bytes";
+        problem = "at most " + std::to_string(length * 4 / 3) + " characters fit in " +
+                  std::to_string(length) + " bytes";
         return std::nullopt;
     }
     auto packed = packAsciiFixed(upperCased(typed), length * 4 / 3);

@@ -4,8 +4,8 @@
 // responsive, and closing mid-exchange leaves nothing behind.
 #include "MemoryToolsFixture.h"
 #include "app/AppState.h"
-#include "support/TempDir.h"
 #include "support/JobWorker.h"
+#include "support/TempDir.h"
 #include "tools/CDlgMemoryDisplay.h"
 #include "tools/MemoryExchange.h"
 #include "tools/MemoryGridModel.h"
