@@ -12,4 +12,17 @@ namespace korvan {
                                                      [](unsigned sum, std::uint8_t b) { return sum + b; }));
 }
 
+// The CRC-16 that ends a Modbus RTU frame (polynomial 0xA001 reflected, start 0xFFFF), sent
+// low byte first.
+[[nodiscard]] constexpr std::uint16_t modbusRtuCrc(std::span<const std::uint8_t> bytes) {
+    std::uint16_t crc = 0xFFFF;
+    for (const std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                                 : static_cast<std::uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
 } // namespace korvan

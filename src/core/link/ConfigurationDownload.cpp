@@ -26,14 +26,6 @@ constexpr int commandTimeoutMs = 3000;
 constexpr std::uint8_t configurationFrameType = 0x11;
 constexpr std::uint8_t commandFrameType = 0x10;
 
-const PtrList<COrlaNode>* downloadedNodes(const CHartbus& channel) {
-    if (channel.mode() == PointToPointMode)
-        return &channel.pointToPointNodes();
-    if (channel.mode() == MultiDropMode)
-        return &channel.multiDropNodes();
-    return nullptr;
-}
-
 std::string numbered(std::string_view format, int number) {
     std::string text(format);
     if (const auto at = text.find("%d"); at != std::string::npos)

@@ -97,14 +97,6 @@ std::optional<std::string> checkCommand(const std::string& nodeWhere, const COrl
     return checkItem(where, command.itemAt(ReceiveLengthBytes), byteField);
 }
 
-const PtrList<COrlaNode>* downloadedNodes(const CHartbus& channel) {
-    if (channel.mode() == PointToPointMode)
-        return &channel.pointToPointNodes();
-    if (channel.mode() == MultiDropMode)
-        return &channel.multiDropNodes();
-    return nullptr;
-}
-
 std::optional<std::string> checkChannelCommands(const CHartbus& channel) {
     const PtrList<COrlaNode>* nodes = downloadedNodes(channel);
     if (nodes == nullptr)
@@ -121,6 +113,14 @@ std::optional<std::string> checkChannelCommands(const CHartbus& channel) {
 }
 
 } // namespace
+
+const PtrList<COrlaNode>* downloadedNodes(const CHartbus& channel) {
+    if (channel.mode() == PointToPointMode)
+        return &channel.pointToPointNodes();
+    if (channel.mode() == MultiDropMode)
+        return &channel.multiDropNodes();
+    return nullptr;
+}
 
 std::optional<std::string> unsendableValue(const CProductTarn& product) {
     if (auto refused = checkNetworkSide(product.networkBus()))

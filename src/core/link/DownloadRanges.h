@@ -1,11 +1,18 @@
 #pragma once
 
+#include "model/PtrList.h"
+
 #include <optional>
 #include <string>
 
 namespace korvan {
 
+class CHartbus;
+class COrlaNode;
 class CProductTarn;
+
+// The nodes a download sends for the channel: those of its network mode; none for another mode.
+[[nodiscard]] const PtrList<COrlaNode>* downloadedNodes(const CHartbus& channel);
 
 // Every number a download puts in a frame comes from the project's items, which a file can
 // fill with any int. A value that its frame field cannot carry is refused before anything

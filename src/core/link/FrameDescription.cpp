@@ -404,18 +404,6 @@ void describeSearch(const FrameContext& context, FrameDescription& description) 
         description.problems.push_back("header is not 00 00 00 03");
 }
 
-// CRC-16 of Modbus RTU (polynomial 0xA001 reflected, start 0xFFFF).
-std::uint16_t modbusCrc(View bytes) {
-    std::uint16_t crc = 0xFFFF;
-    for (const std::uint8_t byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
-                                 : static_cast<std::uint16_t>(crc >> 1);
-    }
-    return crc;
-}
-
 std::string registerRange(std::size_t first, std::size_t count) {
     if (count == 1)
         return "register " + number(first);
@@ -525,7 +513,7 @@ void describeModbusRtu(const FrameContext& context, FrameDescription& descriptio
         context.request.size() >= 4 ? context.request.subspan(1, context.request.size() - 3) : View{};
     describeModbusPdu(bytes.subspan(1, bytes.size() - 3), request, context.sent, "slave " + number(bytes[0]),
                       description);
-    const std::uint16_t crc = modbusCrc(bytes.first(bytes.size() - 2));
+    const std::uint16_t crc = modbusRtuCrc(bytes.first(bytes.size() - 2));
     const auto sent = static_cast<std::uint16_t>(bytes[bytes.size() - 2] | bytes[bytes.size() - 1] << 8);
     if (crc != sent) {
         char text[40];

@@ -29,13 +29,18 @@ GatewaySearch::GatewaySearch(SearchSettings settings, OperationContext context)
 
 GatewaySearch::~GatewaySearch() = default;
 
-void GatewaySearch::open(bool directAddress, const std::string& gatewayIp) {
+// A new search: the last one closed, the computer's addresses taken afresh.
+void GatewaySearch::restart() {
     close();
     status_ = "Searching";
     local_ = settings_.localAddresses();
     if (local_.size() > maxLocalAddresses)
         local_.resize(maxLocalAddresses);
     step_ = local_.empty() ? 0 : 20 / static_cast<int>(local_.size());
+}
+
+void GatewaySearch::open(bool directAddress, const std::string& gatewayIp) {
+    restart();
     if (context_.stopRequested()) {
         stopSearch();
         return;
@@ -48,12 +53,7 @@ void GatewaySearch::open(bool directAddress, const std::string& gatewayIp) {
 }
 
 void GatewaySearch::refresh(bool directAddress, const std::string& gatewayIp) {
-    close();
-    status_ = "Searching";
-    local_ = settings_.localAddresses();
-    if (local_.size() > maxLocalAddresses)
-        local_.resize(maxLocalAddresses);
-    step_ = local_.empty() ? 0 : 20 / static_cast<int>(local_.size());
+    restart();
     if (context_.stopRequested())
         stopSearch();
     else if (directAddress)

@@ -71,6 +71,7 @@ public:
     [[nodiscard]] bool anySocketOpen() const;
 
 private:
+    void restart();
     void queryFixedAddress(const std::string& address);
     void startTimers(const std::string& destination, bool broadcast);
     void sendRequest(std::size_t i);

@@ -1,5 +1,6 @@
 #include "os/ModbusClient.h"
 
+#include "base/Checksum.h"
 #include "os/Ipv4Address.h"
 #include "os/TransportTrace.h"
 
@@ -48,18 +49,6 @@ constexpr std::size_t rtuHeaderLength = 1;
 constexpr std::size_t rtuCrcLength = 2;
 constexpr std::uint8_t exceptionFlag = 0x80;
 
-// CRC-16 of Modbus RTU (polynomial 0xA001 reflected, start 0xFFFF), sent low byte first.
-std::uint16_t rtuCrc(std::span<const std::uint8_t> bytes) {
-    std::uint16_t crc = 0xFFFF;
-    for (const std::uint8_t byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
-                                 : static_cast<std::uint16_t>(crc >> 1);
-    }
-    return crc;
-}
-
 // Writes every byte to the connected socket; false, errno set, when it cannot.
 bool sendWhole(int fd, std::span<const std::uint8_t> bytes) {
 #ifdef _WIN32
@@ -95,7 +84,7 @@ std::vector<std::uint8_t> outgoingFrame(std::span<const std::uint8_t> request, b
         sent.insert(sent.end(), request.begin(), request.end());
     } else {
         sent.assign(request.begin(), request.end());
-        const std::uint16_t crc = rtuCrc(sent);
+        const std::uint16_t crc = modbusRtuCrc(sent);
         sent.push_back(static_cast<std::uint8_t>(crc));
         sent.push_back(static_cast<std::uint8_t>(crc >> 8));
     }
