@@ -157,8 +157,9 @@ struct ScanPlan {
 
 // The scans, one after another as the plan says, each printed as it ends (JSON as one
 // document at the end); a signal ends them early.
-ScanEnds runScans(CliContext& context, PlcScanner& scanner, const std::vector<ValueAge>& ages,
-                  CodeTexts* codes, const std::vector<std::string>& warnings, const ScanPlan& plan) {
+ScanEnds runScans(CliContext& context, os::ModbusClient& client, PlcScanner& scanner,
+                  const std::vector<ValueAge>& ages, CodeTexts* codes,
+                  const std::vector<std::string>& warnings, const ScanPlan& plan) {
     const int count = plan.count;
     const int intervalMs = plan.intervalMs;
     const bool csv = plan.csv;
@@ -179,7 +180,7 @@ ScanEnds runScans(CliContext& context, PlcScanner& scanner, const std::vector<Va
             if (stop.token().stop_requested())
                 break;
         }
-        const PlcScanOutcome outcome = scanner.scan(*client);
+        const PlcScanOutcome outcome = scanner.scan(client);
         const std::string stamp = millisecondTimeText(std::chrono::system_clock::now());
         if (!outcome.last.ok()) {
             context.note(outcome.last.text);
@@ -254,7 +255,8 @@ int runModbusRead(CliContext& context) {
         context.note("'" + path + "' maps no register: nothing to read");
         return ExitFailure;
     }
-    const ScanEnds ends = runScans(context, scanner, ages, codes, warnings, {count, intervalMs, csv, json});
+    const ScanEnds ends =
+        runScans(context, *client, scanner, ages, codes, warnings, {count, intervalMs, csv, json});
     if (ends.timedOut)
         return ExitModbusTimeout;
     return ends.refused ? ExitModbusException : ExitOk;
