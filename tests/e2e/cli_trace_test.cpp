@@ -232,6 +232,9 @@ TEST(CliTrace, KorvanLuaDescribesTheWorkedFramesAsTheCoreDoes) {
     std::uint64_t connection = 0;
     const auto now = std::chrono::system_clock::now();
     for (const test::DescribedFrame& frame : test::workedFrames()) {
+        // A PLC's Modbus frames are Wireshark's own Modbus dissector's, not korvan.lua's.
+        if (frame.port == FramePort::ModbusTcp || frame.port == FramePort::ModbusRtu)
+            continue;
         ++connection;
         os::KeptTraceRecord base;
         base.when = now + std::chrono::milliseconds(connection);

@@ -7,10 +7,10 @@
 #include "link/ConfigurationDownload.h"
 #include "link/GatewayLink.h"
 #include "link/LinkTrace.h"
-#include "model/CProductTarn.h"
 #include "model/COrlaItem.h"
-#include "model/CommandItems.h"
+#include "model/CProductTarn.h"
 #include "model/CProfilebus.h"
+#include "model/CommandItems.h"
 #include "os/TraceLog.h"
 #include "session/CommissioningReadings.h"
 #include "session/GatewayOperation.h"
@@ -45,7 +45,8 @@ class LoopCheckOperation : public testing::Test {
 protected:
     void SetUp() override {
         startProduct(state_, product_, GatewayModel::Vela3hTcp);
-        ASSERT_TRUE(loadModelTemplate(product_, state_, prompt_, std::string(KORVAN_BIN_DIR) + "/Vela-3H-TCP.ini"));
+        ASSERT_TRUE(
+            loadModelTemplate(product_, state_, prompt_, std::string(KORVAN_BIN_DIR) + "/Vela-3H-TCP.ini"));
         product_.networkBus().ethernetItems().at(ethernet_item::IpAddress)->setValue("127.0.0.1");
         target_.model = GatewayModel::Vela3hTcp;
         target_.linkKind = LinkKind::Ethernet;
@@ -128,7 +129,8 @@ TEST_F(LoopCheckOperation, TakesAPlanMadeBeforehand) {
     OperationRequest request;
     request.operation = GatewayOperation::LoopCheck;
     request.loopCheck.options.device = std::pair<int, std::uint32_t>{0, 0};
-    request.loopCheck.plan = std::make_shared<LoopCheckPlan>(planLoopCheck(product_, request.loopCheck.options));
+    request.loopCheck.plan =
+        std::make_shared<LoopCheckPlan>(planLoopCheck(product_, request.loopCheck.options));
     request.loopCheck.modbus = modbusLineOf(target_, product_.networkBus());
     const OperationOutcome outcome = checkUntilPolled(request);
     EXPECT_TRUE(outcome.done());
@@ -144,7 +146,8 @@ TEST_F(LoopCheckOperation, AStopEndsItAsStopped) {
     std::stop_source stop;
     stop.request_stop();
     const std::unique_ptr<GatewayLink> link = makeLink(target_);
-    const OperationOutcome outcome = runOperation(*link, prompt_, request, OperationContext(stop.get_token()));
+    const OperationOutcome outcome =
+        runOperation(*link, prompt_, request, OperationContext(stop.get_token()));
     EXPECT_EQ(outcome.end.end, TransferEnd::Stopped);
     EXPECT_TRUE(outcome.loopCheck.stopped);
     EXPECT_TRUE(outcome.loopCheck.rows.empty());
@@ -196,11 +199,12 @@ TEST(TraceSummary, CountsExchangesAndFailedChecks) {
     const std::vector<os::KeptTraceRecord> records = {
         // A Modbus read of 12 registers from 0 and its answer (24 bytes).
         tcp(os::TraceStep::Send, 1, {0, 1, 0, 0, 0, 6, 1, 3, 0, 0, 0, 12}),
-        tcp(os::TraceStep::Receive, 1, [] {
-            std::vector<std::uint8_t> answer{0, 1, 0, 0, 0, 27, 1, 3, 24};
-            answer.resize(9 + 24);
-            return answer;
-        }()),
+        tcp(os::TraceStep::Receive, 1,
+            [] {
+                std::vector<std::uint8_t> answer{0, 1, 0, 0, 0, 27, 1, 3, 24};
+                answer.resize(9 + 24);
+                return answer;
+            }()),
         // The same read answered with a length that does not fit and another transaction.
         tcp(os::TraceStep::Send, 2, {0, 2, 0, 0, 0, 6, 1, 3, 0, 0, 0, 1}),
         tcp(os::TraceStep::Receive, 2, {0, 9, 0, 0, 0, 9, 1, 3, 2, 0, 7}),
@@ -213,11 +217,11 @@ TEST(TraceSummary, CountsExchangesAndFailedChecks) {
         trace.record(record.view());
     const std::vector<TraceRow> rows = trace.takeRows();
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0].description.line(), "Modbus request, unit 1, function 3, 12 registers from 0");
-    EXPECT_EQ(rows[1].description.line(), "Modbus answer, unit 1, function 3, 24 bytes");
+    EXPECT_EQ(rows[0].description.line(), "Modbus read holding registers 0-11, unit 1");
+    EXPECT_EQ(rows[1].description.line(), "Modbus answer, 12 registers, unit 1");
     EXPECT_EQ(rows[3].description.line(),
-              "Modbus answer, unit 1, function 3, 2 bytes [length 9, expected 5] [transaction 9, expected 2]");
-    EXPECT_EQ(rows[5].description.line(), "Modbus answer, unit 1, exception 2 to function 3");
+              "Modbus answer, 1 register, unit 1 [length 9, expected 5] [answer to transaction 2 expected]");
+    EXPECT_EQ(rows[5].description.line(), "Modbus exception to function 03: illegal data address, unit 1");
     const TraceSummary summary = summarizeTrace(std::span<const os::KeptTraceRecord>(records));
     EXPECT_EQ(summary.exchanges, 3);
     EXPECT_EQ(summary.failedChecks, 1);
@@ -245,8 +249,8 @@ TEST(TraceSummary, ReadsModbusRtuAndChecksItsCrc) {
         trace.record(record.view());
     const std::vector<TraceRow> rows = trace.takeRows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].description.line(), "Modbus request, slave 1, function 3, 2 registers from 0");
-    EXPECT_EQ(rows[1].description.line(), "Modbus answer, slave 1, function 3, 4 bytes [CRC does not match]");
+    EXPECT_EQ(rows[0].description.line(), "Modbus read holding registers 0-1, slave 1");
+    EXPECT_EQ(rows[1].description.line(), "Modbus answer, 2 registers, slave 1 [CRC 0000, expected 322A]");
     const TraceSummary summary = summarizeTrace(std::span<const os::KeptTraceRecord>(records));
     EXPECT_EQ(summary.exchanges, 1);
     EXPECT_EQ(summary.failedChecks, 1);
