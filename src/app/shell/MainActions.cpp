@@ -56,9 +56,11 @@ MainActions createMainActions(QObject* parent) {
     a.deleteCommand =
         makeAction(parent, {"Delete Command(&L)", "", "delete-command", "Del Cmd", "Delete Command"});
 
-    a.lengthsFromCatalogue = makeAction(
-        parent, {"Lengths from Catalogue", "", "", "", "Set the selected commands' data lengths from their replies"});
-    a.plcLayout = makeAction(parent, {"PLC Layout…", "", "", "", "Lay every value out on whole Modbus registers"});
+    a.lengthsFromCatalogue =
+        makeAction(parent, {"Lengths from Catalogue", "", "", "",
+                            "Set the selected commands' data lengths from their replies"});
+    a.plcLayout =
+        makeAction(parent, {"PLC Layout…", "", "", "", "Lay every value out on whole Modbus registers"});
 
     a.serialSetting = makeAction(parent, {"Serial setting(&P)", "", "", "", ""});
     a.ethernetConfig = makeAction(parent, {"Ethernet Config(&C)", "", "", "", ""});
@@ -71,7 +73,8 @@ MainActions createMainActions(QObject* parent) {
     a.findDevices =
         makeAction(parent, {"Find Devices…", "", "", "", "Find the HART devices on the channels"});
     a.importInstruments = makeAction(parent, {"Import Instrument List…", "", "", "", ""});
-    a.changeGateway = makeAction(parent, {"Change Gateway…", "", "", "", "Choose the gateway the operations talk to"});
+    a.changeGateway =
+        makeAction(parent, {"Change Gateway…", "", "", "", "Choose the gateway the operations talk to"});
     a.autoMapping =
         makeAction(parent, {"Auto Mapping(&M)", "Ctrl+M", "automap", "AutoMap", "Calculate Mapping Address"});
     a.autoMappingAligned = makeAction(parent, {"Auto Mapping (&register aligned)", "", "", "", ""});
@@ -97,10 +100,31 @@ MainActions createMainActions(QObject* parent) {
 }
 
 ControlledActions MainActions::controlled() const {
-    return {addNode,        deleteNode, copyNode, pasteNode,  addCommand, deleteCommand, serialSetting,
-            ethernetConfig, upload,     download, selectMode, showMemory, diagnose,      serialDebug,
-            modbusView,     verify,     gatewayBackups, changeGateway, undo,          redo, loopCheck,
-            findDevices};
+    // Named, so that an action in the wrong place does not compile.
+    return {
+        .addNode = addNode,
+        .deleteNode = deleteNode,
+        .copyNode = copyNode,
+        .pasteNode = pasteNode,
+        .addCommand = addCommand,
+        .deleteCommand = deleteCommand,
+        .serialSetting = serialSetting,
+        .ethernetConfig = ethernetConfig,
+        .upload = upload,
+        .download = download,
+        .selectMode = selectMode,
+        .showMemory = showMemory,
+        .diagnose = diagnose,
+        .serialDebug = serialDebug,
+        .modbusView = modbusView,
+        .verify = verify,
+        .gatewayBackups = gatewayBackups,
+        .changeGateway = changeGateway,
+        .undo = undo,
+        .redo = redo,
+        .loopCheck = loopCheck,
+        .findDevices = findDevices,
+    };
 }
 
 QList<QAction*> MainActions::fileMenu() const {
@@ -112,10 +136,10 @@ QList<QAction*> MainActions::editMenu() const {
 }
 
 QList<QAction*> MainActions::toolMenu() const {
-    return {serialSetting, ethernetConfig, upload,      download,           verify,         gatewayBackups,
-            changeGateway, findDevices,    autoMapping, autoMappingAligned, conflictDetect, exportExcel,
-            selectMode,    showMemory,     diagnose,    serialDebug,        modbusView,     loopCheck,
-            packedAscii,   ieee754};
+    return {serialSetting,  ethernetConfig, upload,      download,    verify,
+            gatewayBackups, changeGateway,  findDevices, autoMapping, autoMappingAligned,
+            conflictDetect, exportExcel,    selectMode,  showMemory,  diagnose,
+            serialDebug,    modbusView,     loopCheck,   packedAscii, ieee754};
 }
 
 QList<QAction*> MainActions::helpMenu() const {
