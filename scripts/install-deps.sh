@@ -21,8 +21,8 @@ packages=(
   # The window test that runs under a locale with a decimal comma (de_DE.UTF-8, made below).
   locales
   binutils
-  # The commissioning report: korvanctl's PDF with cairo, Pango and fontconfig, the project's SHA-256 with
-  # nettle, and the tests read the PDF back with poppler's pdftotext and pdftoppm.
+  # The commissioning report: korvanctl's PDF with cairo, Pango and fontconfig, the project's
+  # SHA-256 with nettle, and the tests read the PDF back with poppler's pdftotext and pdftoppm.
   libcairo2-dev libpango1.0-dev libfontconfig-dev nettle-dev poppler-utils
   openssl
   # The package: dpkg-shlibdeps for its dependencies; the desktop file, AppStream and
