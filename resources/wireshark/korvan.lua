@@ -261,12 +261,24 @@ local function expectedAcknowledgement(q)
     return nil
 end
 
+-- An acknowledgement the request foretells is as long as foretold: the command write's
+-- answer to a write of eight bytes closes without its letter.
+local function foretoldLength(frame, request)
+    local expected = request ~= nil and request.n > 0 and expectedAcknowledgement(request) or nil
+    if expected == nil or frame.n < expected.n then return answerLength(frame) end
+    for i = 0, expected.n - 1 do
+        if frame[i] ~= expected[i] then return answerLength(frame) end
+    end
+    return expected.n
+end
+
 local function describeAnswer(frame, request, d)
     if frame.n == 0 then
         d.text = "empty answer"
         return
     end
-    local a = slice(frame, 0, math.min(answerLength(frame), frame.n))
+    local length = foretoldLength(frame, request)
+    local a = slice(frame, 0, math.min(length, frame.n))
     local c = a[0]
     local function need(n) return a.n >= n end
     local t
@@ -317,8 +329,8 @@ local function describeAnswer(frame, request, d)
         t = "private answer " .. hex(c) .. ", " .. plural(a.n, "byte", "bytes")
     end
     d.text = t
-    if answerLength(frame) > frame.n then
-        problem(d, "answer is " .. plural(frame.n, "byte", "bytes") .. ", expected " .. answerLength(frame))
+    if length > frame.n then
+        problem(d, "answer is " .. plural(frame.n, "byte", "bytes") .. ", expected " .. length)
     else
         checkSum(a, answerChecksumAt(a), d)
     end

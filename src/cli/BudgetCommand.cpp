@@ -64,18 +64,15 @@ void printTable(const std::vector<std::vector<std::string>>& rows, std::ostream&
 } // namespace
 
 int runBudget(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {}, {});
-    arguments.expectPositional(1, "FILE");
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, arguments.positional()[0]))
+    CommandProject project;
+    if (!openProjectArgument(context, project))
         return ExitBadProject;
     std::vector<std::vector<std::string>> rows{
         {"Channel", "Mode", "Nodes", "Polled", "Best ms", "Worst ms", "Cleared after ms", "Flags"}};
-    for (const ChannelBudget& budget : PollBudget::ofProduct(product))
+    for (const ChannelBudget& budget : PollBudget::ofProduct(project.product))
         rows.push_back(budgetRow(budget));
     printTable(rows, context.out);
-    for (const std::string& warning : receiveLengthWarnings(product))
+    for (const std::string& warning : receiveLengthWarnings(project.product))
         context.err << "korvanctl: warning: " << warning << '\n';
     return ExitOk;
 }

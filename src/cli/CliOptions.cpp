@@ -1,7 +1,6 @@
 #include "CliOptions.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace korvan::cli {
 namespace {
@@ -9,15 +8,6 @@ namespace {
 // A negative number such as -1.5 is an argument, not an option.
 bool looksLikeOption(const std::string& word) {
     return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9') && word[1] != '.';
-}
-
-std::optional<std::uint16_t> parsePortNumber(const std::string& text) {
-    unsigned value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || ptr != end || value == 0 || value > 65535)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(value);
 }
 
 } // namespace
@@ -36,11 +26,8 @@ Invocation parseInvocation(const std::vector<std::string>& words) {
             continue;
         }
         if (word == "--search-port") {
-            if (i + 1 >= words.size())
-                throw UsageError{word + " needs a value"};
-            invocation.searchPort = parsePortNumber(words[++i]);
-            if (!invocation.searchPort)
-                throw UsageError{"'" + words[i] + "' is not a port number (1-65535)"};
+            if (std::string error = readPortValue(words, i, invocation.searchPort); !error.empty())
+                throw UsageError{error};
         } else if (word == "--trace") {
             if (i + 1 >= words.size())
                 throw UsageError{word + " needs a value"};

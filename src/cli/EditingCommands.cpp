@@ -57,24 +57,23 @@ int runCheck(CliContext& context) {
     const CommandArguments arguments(context.invocation.arguments, {}, {"--strict"});
     arguments.expectPositional(1, "FILE");
     const std::string& path = arguments.positional()[0];
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, path))
+    CommandProject project;
+    if (!openProjectFile(context, project, path))
         return ExitBadProject;
-    if (const ResultCode code = validateNodes(context, product, path); !succeeded(code))
+    if (const ResultCode code = validateNodes(context, project.product, path); !succeeded(code))
         return static_cast<int>(code);
     // Commands that hand the PLC nothing, or not their whole reply: warned about, and a
     // failure only when asked for, so that scripts relying on the exit status keep working.
-    const std::vector<std::string> lengthWarnings = receiveLengthWarnings(product);
+    const std::vector<std::string> lengthWarnings = receiveLengthWarnings(project.product);
     for (const std::string& warning : lengthWarnings)
         context.note("warning: " + warning);
-    if (hasMappingConflict(product)) {
+    if (hasMappingConflict(project.product)) {
         context.prompt.message(link_text::mappingConflicts);
-        noteMappingOverlaps(context, product);
+        noteMappingOverlaps(context, project.product);
         return ExitMappingConflict;
     }
     // The download refuses a value that its frame cannot carry; so does the check before it.
-    if (const auto unsendable = unsendableValue(product)) {
+    if (const auto unsendable = unsendableValue(project.product)) {
         context.prompt.message(*unsendable);
         return toInt(ResultCode::OutOfRange);
     }
@@ -88,40 +87,38 @@ int runAutomap(CliContext& context) {
     arguments.expectPositional(1, "FILE");
     const std::string& input = arguments.positional()[0];
     const std::string output = arguments.value("-o").value_or(input);
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, input))
+    CommandProject project;
+    if (!openProjectFile(context, project, input))
         return ExitBadProject;
     context.prompt.setAnswer(Answer::Yes);
     if (arguments.flag("--plc")) {
         const PlcLayoutReport report =
-            plcLayout(product, {}, arguments.flag("--cdab") ? FloatWordOrder::Cdab : FloatWordOrder::Abcd,
-                      context.prompt);
+            plcLayout(project.product, {},
+                      arguments.flag("--cdab") ? FloatWordOrder::Cdab : FloatWordOrder::Abcd, context.prompt);
         context.prompt.message(plcLayoutSummary(report));
-        return saveProjectFile(context, product, output);
+        return saveProjectFile(context, project.product, output);
     }
     if (arguments.flag("--cdab")) {
         context.note("--cdab goes with --plc");
         return ExitUsage;
     }
     static_cast<void>(
-        autoMapAddresses(product, context.prompt,
+        autoMapAddresses(project.product, context.prompt,
                          arguments.flag("--align") ? MappingLayout::RegisterAligned : MappingLayout::Packed));
-    return saveProjectFile(context, product, output);
+    return saveProjectFile(context, project.product, output);
 }
 
 int runExport(CliContext& context) {
     const CommandArguments arguments(context.invocation.arguments, {"-o"}, {});
     arguments.expectPositional(1, "FILE");
     const std::string output = arguments.required("-o", "OUT.xlsx");
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, arguments.positional()[0]))
+    CommandProject project;
+    if (!openProjectFile(context, project, arguments.positional()[0]))
         return ExitBadProject;
     if (!endsWith(output, ".xlsx"))
         context.note("warning: '" + output +
                      "' does not end in .xlsx; it is written as an .xlsx workbook all the same");
-    return exportSpreadsheetTo(product, output, context.prompt) ? ExitOk : ExitFailure;
+    return exportSpreadsheetTo(project.product, output, context.prompt) ? ExitOk : ExitFailure;
 }
 
 } // namespace korvan::cli

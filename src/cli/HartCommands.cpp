@@ -9,6 +9,8 @@
 #include "tools/PackedAsciiConverter.h"
 
 #include <charconv>
+#include <functional>
+#include <optional>
 #include <ostream>
 
 namespace korvan::cli {
@@ -52,6 +54,23 @@ void reportLibraryFolder(const CliContext& context) {
                 << CodeTableLibraries::MeaslexFile << " in " << folder << '\n';
 }
 
+// The text one of the code-table libraries gives for the code argument; `lookUp` answers
+// nothing when the library lacks its function, after the program's message.
+int printLibraryText(CliContext& context,
+                     const std::function<std::optional<std::string>(CodeTableLibraries&, int)>& lookUp) {
+    const int code = codeArgument(context);
+    CodeTableLibraries libraries(context.prompt);
+    std::optional<std::string> text;
+    if (libraries.bind() != BindOutcome::LoadFailed)
+        text = lookUp(libraries, code);
+    if (!text) {
+        reportLibraryFolder(context);
+        return ExitFailure;
+    }
+    context.out << *text << '\n';
+    return ExitOk;
+}
+
 } // namespace
 
 int runPack(CliContext& context) {
@@ -73,36 +92,26 @@ int runHexToFloat(CliContext& context) {
 }
 
 int runUnit(CliContext& context) {
-    const int code = codeArgument(context);
-    CodeTableLibraries libraries(context.prompt);
-    if (libraries.bind() == BindOutcome::LoadFailed) {
-        reportLibraryFolder(context);
-        return ExitFailure;
-    }
-    if (!libraries.hasUnitFunction()) {
-        static_cast<void>(libraries.unitText(code)); // says that the function is missing
-        reportLibraryFolder(context);
-        return ExitFailure;
-    }
-    context.out << libraries.unitText(code) << '\n';
-    return ExitOk;
+    return printLibraryText(
+        context, [](CodeTableLibraries& libraries, int code) -> std::optional<std::string> {
+            if (!libraries.hasUnitFunction()) {
+                static_cast<void>(libraries.unitText(code)); // says that the function is missing
+                return std::nullopt;
+            }
+            return libraries.unitText(code);
+        });
 }
 
 int runMaker(CliContext& context) {
-    const int code = codeArgument(context);
-    CodeTableLibraries libraries(context.prompt);
-    if (libraries.bind() == BindOutcome::LoadFailed) {
-        reportLibraryFolder(context);
-        return ExitFailure;
-    }
-    if (!libraries.hasManufacturerFunction()) {
-        context.prompt.message("Failed calling function in " + std::string(CodeTableLibraries::MakerlexFile) +
-                               "!");
-        reportLibraryFolder(context);
-        return ExitFailure;
-    }
-    context.out << libraries.manufacturerText(code) << '\n';
-    return ExitOk;
+    return printLibraryText(
+        context, [&context](CodeTableLibraries& libraries, int code) -> std::optional<std::string> {
+            if (!libraries.hasManufacturerFunction()) {
+                context.prompt.message("Failed calling function in " +
+                                       std::string(CodeTableLibraries::MakerlexFile) + "!");
+                return std::nullopt;
+            }
+            return libraries.manufacturerText(code);
+        });
 }
 
 } // namespace korvan::cli

@@ -133,11 +133,16 @@ std::unique_ptr<WatchedLink> linkFor(const Invocation& invocation) {
     throw UsageError{"'" + invocation.command + "' needs --gateway HOST[:PORT] or --serial DEVICE"};
 }
 
-void requireFittingLink(const CliContext& context, GatewayModel model, const std::string& path) {
+bool openProjectForLink(CliContext& context, AppState& state, CProductTarn& product,
+                        const std::string& path) {
+    if (!openProjectFile(context, state, product, path))
+        return false;
     GatewayOptions options = context.invocation;
-    options.model = model;
+    options.model = state.model;
     if (const std::string conflict = gatewayOptionsConflict(options); !conflict.empty())
-        throw UsageError{"'" + path + "' is a " + std::string(modelName(model)) + " project: " + conflict};
+        throw UsageError{"'" + path + "' is a " + std::string(modelName(state.model)) +
+                         " project: " + conflict};
+    return true;
 }
 
 int exitStatusOf(const TransferOutcome& outcome) {
@@ -170,20 +175,18 @@ int downloadFile(CliContext& context, const CommandArguments& arguments, Downloa
         throw UsageError{"--reset and --no-reset exclude each other"};
     const std::string& path = arguments.positional()[0];
     std::unique_ptr<WatchedLink> link = linkFor(context.invocation);
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, path))
+    CommandProject project;
+    if (!openProjectForLink(context, project.state, project.product, path))
         return ExitBadProject;
-    requireFittingLink(context, state.model, path);
     TransferPrompt prompt(context.prompt, arguments.flag("--yes"), arguments.flag("--reset"));
-    if (const auto change = addressChangeOnDownload(product, link->peerAddress()))
+    if (const auto change = addressChangeOnDownload(project.product, link->peerAddress()))
         prompt.setAddressNotice(addressChangeNotice(*change));
     // The desktop program's operation: the backup first, the verify before the remote reset
     // question, through the same entry point.
     OperationRequest request;
     request.operation =
         kind == DownloadKind::Restore ? GatewayOperation::Restore : GatewayOperation::Download;
-    request.product = &product;
+    request.product = &project.product;
     request.download.verify = arguments.flag("--verify");
     if (const auto backup = arguments.value("--backup")) {
         request.download.backUp = true;
@@ -207,10 +210,10 @@ int downloadFile(CliContext& context, const CommandArguments& arguments, Downloa
         return exitStatusOf(outcome.end);
     }
     if (outcome.end.mappingConflict)
-        noteMappingOverlaps(context, product);
+        noteMappingOverlaps(context, project.product);
     if (outcome.end.end == TransferEnd::Failed || outcome.end.end == TransferEnd::Cancelled)
         noteLinkFailure(context, *link);
-    noteDownloadEnd(context, prompt, arguments.flag("--reset"), outcome.end, product, path);
+    noteDownloadEnd(context, prompt, arguments.flag("--reset"), outcome.end, project.product, path);
     if (outcome.end.end != TransferEnd::Done)
         return exitStatusOf(outcome.end);
     if (kind == DownloadKind::Restore)
@@ -240,12 +243,10 @@ int runUpload(CliContext& context) {
     const std::string output = arguments.required("-o", "FILE");
     const GatewayModel model = context.requireModel();
     std::unique_ptr<WatchedLink> link = linkFor(context.invocation);
-    AppState state;
-    CProductTarn product;
-    startProduct(state, product, model);
+    CommandProject project(model);
     OperationRequest request;
     request.operation = GatewayOperation::Upload;
-    request.product = &product;
+    request.product = &project.product;
     const TransferOutcome outcome = [&] {
         const StopOnSignals stop;
         return runOperation(*link, context.prompt, request, OperationContext(stop.token())).end;
@@ -255,7 +256,7 @@ int runUpload(CliContext& context) {
             noteLinkFailure(context, *link);
         return exitStatusOf(outcome);
     }
-    return saveProjectFile(context, product, output);
+    return saveProjectFile(context, project.product, output);
 }
 
 int runSearch(CliContext& context) {
@@ -343,14 +344,12 @@ int runDiagnose(CliContext& context) {
     const auto nodeText = arguments.value("--node");
     const int nodeAddress = nodeText ? parseNumberOption(nodeText, "--node", 0, 15) : -1;
     std::unique_ptr<WatchedLink> link = linkFor(context.invocation);
-    AppState state;
-    CProductTarn product;
-    startProduct(state, product, model);
+    CommandProject project(model);
     // As the Diagnose window, which opens after every upload attempt that was not cancelled:
     // the status is read even when the upload failed, and the exit status then tells that.
     OperationRequest request;
     request.operation = GatewayOperation::DiagnoseUpload;
-    request.product = &product;
+    request.product = &project.product;
     const TransferOutcome uploaded = runOperation(*link, context.prompt, request).end;
     if (uploaded.end == TransferEnd::Cancelled || uploaded.end == TransferEnd::Refused ||
         uploaded.end == TransferEnd::Stopped) {
@@ -365,7 +364,7 @@ int runDiagnose(CliContext& context) {
         return toInt(opened);
     }
     const std::optional<DiagnoseReading> reading = readDiagnoseStatus(
-        context, *link, product, static_cast<std::uint8_t>(channelNumber - 1), nodeAddress);
+        context, *link, project.product, static_cast<std::uint8_t>(channelNumber - 1), nodeAddress);
     if (!reading)
         return ExitFailure;
     link->close();

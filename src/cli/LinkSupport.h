@@ -7,6 +7,7 @@
 
 namespace korvan {
 class CProductTarn;
+struct AppState;
 struct TransferOutcome;
 struct OperationOutcome;
 } // namespace korvan
@@ -20,8 +21,10 @@ class WatchedLink;
 // The link --gateway or --serial names; a usage error without either.
 [[nodiscard]] std::unique_ptr<WatchedLink> linkFor(const Invocation& invocation);
 
-// The link options must fit the model a project file gave (as they must fit --model).
-void requireFittingLink(const CliContext& context, GatewayModel model, const std::string& path);
+// Opens the project file of a command that talks to the gateway (see openProjectFile); the
+// link options must then fit the model the file gave, as they must fit --model (a usage error).
+[[nodiscard]] bool openProjectForLink(CliContext& context, AppState& state, CProductTarn& product,
+                                      const std::string& path);
 
 // The exit status of a download or upload: 0, the result code, 1 or 11.
 [[nodiscard]] int exitStatusOf(const TransferOutcome& outcome);
@@ -36,7 +39,7 @@ void noteLinkFailure(const CliContext& context, const WatchedLink& link);
 [[nodiscard]] int verifyAndReport(const CliContext& context, CProductTarn& project, WatchedLink& link,
                                   const std::string& path);
 // The same report for a verify that ran already (a download's, before its reset question).
-[[nodiscard]] int reportVerify(const CliContext& context, const OperationOutcome& outcome, const WatchedLink& link,
-                               const std::string& path);
+[[nodiscard]] int reportVerify(const CliContext& context, const OperationOutcome& outcome,
+                               const WatchedLink& link, const std::string& path);
 
 } // namespace korvan::cli

@@ -17,13 +17,12 @@ bool prepareLoopCheck(CliContext& context, const CommandArguments& arguments, co
         throw UsageError{"'" + invocation.command + "' needs --gateway HOST[:PORT] or --serial DEVICE"};
     if (arguments.value("--modbus-serial") && !invocation.serialDevice)
         throw UsageError{"--modbus-serial goes with --serial DEVICE"};
-    if (!openProjectFile(context, setup.state, setup.product, path))
+    if (!openProjectForLink(context, setup.state, setup.product, path))
         return false;
-    requireFittingLink(context, setup.state.model, path);
     setup.target = targetFromOptions(setup.state.model, invocation);
     setup.link = std::make_unique<WatchedLink>(setup.target);
-    setup.modbus =
-        modbusLineOf(setup.target, setup.product.networkBus(), arguments.value("--modbus-serial").value_or(""));
+    setup.modbus = modbusLineOf(setup.target, setup.product.networkBus(),
+                                arguments.value("--modbus-serial").value_or(""));
     return true;
 }
 

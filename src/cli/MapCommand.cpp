@@ -28,11 +28,10 @@ int runMap(CliContext& context) {
         context.note("'" + *output + "' ends in neither .csv nor .json: give OUT.csv or OUT.json");
         return ExitUsage;
     }
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, arguments.positional()[0]))
+    CommandProject project;
+    if (!openProjectFile(context, project, arguments.positional()[0]))
         return ExitBadProject;
-    const RegisterMap map = buildRegisterMap(product);
+    const RegisterMap map = buildRegisterMap(project.product);
     const bool registers = arguments.flag("--registers");
     const MapTable table = registers ? registerTable(map) : valueTable(map);
     for (const std::string& warning : map.warnings)

@@ -221,16 +221,15 @@ int runModbusRead(CliContext& context) {
     if (csv && json)
         throw UsageError{"--json and --csv exclude each other"};
     const std::string& path = arguments.positional()[0];
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, path))
+    CommandProject project;
+    if (!openProjectFile(context, project, path))
         return ExitBadProject;
     GatewayOptions options = context.invocation;
-    options.model = product.gatewayModel();
+    options.model = project.product.gatewayModel();
     if (const std::string conflict = gatewayOptionsConflict(options); !conflict.empty())
-        throw UsageError{"'" + path + "' is a " + std::string(modelName(product.gatewayModel())) +
+        throw UsageError{"'" + path + "' is a " + std::string(modelName(project.product.gatewayModel())) +
                          " project: " + conflict};
-    const std::unique_ptr<os::ModbusClient> client = clientFor(context.invocation, product);
+    const std::unique_ptr<os::ModbusClient> client = clientFor(context.invocation, project.product);
 
     // Without the unit library the values still show, their unit codes unnamed.
     CodeTableLibraries libraries(context.prompt);
@@ -241,8 +240,8 @@ int runModbusRead(CliContext& context) {
     std::vector<std::string> warnings;
     const GatewayMapCheck check = arguments.flag("--trust-project")
                                       ? trustedProject()
-                                      : checkTheGatewaysMap(context, product, warnings);
-    const CProductTarn& decoding = check.decodingProduct(product);
+                                      : checkTheGatewaysMap(context, project.product, warnings);
+    const CProductTarn& decoding = check.decodingProduct(project.product);
     RegisterMap map = buildRegisterMap(decoding);
     // What the map leaves out is not read: the numbers the gateway cannot hold are named.
     for (const std::size_t warning : map.leftOut) {

@@ -37,11 +37,9 @@ int runNew(CliContext& context) {
         context.note("'" + output + "' exists; give --force to replace it");
         return ExitFailure;
     }
-    AppState state;
-    CProductTarn product;
-    startProduct(state, product, model);
-    const std::string templateName(templateFileName(state.model));
-    if (!loadModelTemplate(product, state, context.prompt, programFile(templateName)))
+    CommandProject project(model);
+    const std::string templateName(templateFileName(project.state.model));
+    if (!loadModelTemplate(project.product, project.state, context.prompt, programFile(templateName)))
         reportTemplateNotUsed(context, templateName);
     if (const auto listPath = arguments.value("--instruments")) {
         // An instrument list is a few kilobytes; a file far larger is no list.
@@ -55,23 +53,21 @@ int runNew(CliContext& context) {
             context.note("'" + *listPath + "' " + read.error + "; nothing was written");
             return ExitBadProject;
         }
-        removeAllNodes(product);
-        if (const std::string problem = addInstrumentNodes(product, read.instruments); !problem.empty()) {
+        removeAllNodes(project.product);
+        if (const std::string problem = addInstrumentNodes(project.product, read.instruments);
+            !problem.empty()) {
             context.note("'" + *listPath + "': " + problem + "; nothing was written");
             return ExitBadProject;
         }
     }
-    return saveProjectFile(context, product, output);
+    return saveProjectFile(context, project.product, output);
 }
 
 int runShow(CliContext& context) {
-    const CommandArguments arguments(context.invocation.arguments, {}, {});
-    arguments.expectPositional(1, "FILE");
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, arguments.positional()[0]))
+    CommandProject project;
+    if (!openProjectArgument(context, project))
         return ExitBadProject;
-    printProjectListing(product, context.out);
+    printProjectListing(project.product, context.out);
     return ExitOk;
 }
 

@@ -1,5 +1,6 @@
 #include "ProjectLoading.h"
 
+#include "CliOptions.h"
 #include "CommandTable.h"
 #include "ExitCode.h"
 #include "StderrPrompt.h"
@@ -93,6 +94,12 @@ bool openProjectFile(CliContext& context, AppState& state, CProductTarn& product
                      std::string(modelName(model)) + " project " +
                      (missing.size() == 1 ? "it has" : "they have") + " no parameters");
     return true;
+}
+
+bool openProjectArgument(CliContext& context, CommandProject& project) {
+    const CommandArguments arguments(context.invocation.arguments, {}, {});
+    arguments.expectPositional(1, "FILE");
+    return openProjectFile(context, project, arguments.positional()[0]);
 }
 
 int saveProjectFile(CliContext& context, const CProductTarn& product, const std::string& path) {

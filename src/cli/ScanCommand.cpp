@@ -80,18 +80,16 @@ bool writeFile(const CliContext& context, const std::string& path, const std::st
 // A new project of the model from its template, with a node for each device found.
 bool writeProject(CliContext& context, GatewayModel model, const DeviceScanResult& result,
                   const std::string& path) {
-    AppState state;
-    CProductTarn product;
-    startProduct(state, product, model);
-    (void)loadModelTemplate(product, state, context.prompt,
+    CommandProject project(model);
+    (void)loadModelTemplate(project.product, project.state, context.prompt,
                             programFile(std::string(templateFileName(model))));
-    removeAllNodes(product);
-    if (const std::string problem = addInstrumentNodes(product, instrumentsFromScan(result));
+    removeAllNodes(project.product);
+    if (const std::string problem = addInstrumentNodes(project.product, instrumentsFromScan(result));
         !problem.empty()) {
         context.note("no project was written: " + problem);
         return false;
     }
-    return saveProjectFile(context, product, path) == ExitOk;
+    return saveProjectFile(context, project.product, path) == ExitOk;
 }
 
 // The devices a check expects: an instrument list (.csv) or a project's nodes. Nothing when

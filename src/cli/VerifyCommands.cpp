@@ -201,12 +201,10 @@ int runVerify(CliContext& context) {
     arguments.expectPositional(1, "FILE");
     const std::string& path = arguments.positional()[0];
     std::unique_ptr<WatchedLink> link = linkFor(context.invocation);
-    AppState state;
-    CProductTarn product;
-    if (!openProjectFile(context, state, product, path))
+    CommandProject project;
+    if (!openProjectForLink(context, project.state, project.product, path))
         return ExitBadProject;
-    requireFittingLink(context, state.model, path);
-    return verifyAndReport(context, product, *link, path);
+    return verifyAndReport(context, project.product, *link, path);
 }
 
 } // namespace korvan::cli

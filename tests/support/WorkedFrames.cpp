@@ -72,6 +72,14 @@ const std::vector<DescribedFrame>& workedFrames() {
          "ms, "
          "response time-out 300 ms, 3 repetitions, on time-out Hold, 5 successive time-outs",
          {}},
+        // A write of eight bytes is acknowledged in three: the answer closes without its letter.
+        {"CommandWriteOfEightBytesAcknowledged",
+         FramePort::Serial,
+         false,
+         {0x47, 0x01, 0x02},
+         closeFrame({0x47, 0x05, 0x02, 0x01, 0xAA, 0xBB, 0x00}),
+         "command write acknowledged, channel 3",
+         {}},
         {"ChannelAcknowledgement",
          FramePort::Serial,
          false,

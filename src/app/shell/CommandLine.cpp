@@ -1,32 +1,6 @@
 #include "shell/CommandLine.h"
 
-#include <charconv>
-
 namespace korvan::gui {
-namespace {
-
-std::optional<std::uint16_t> portNumber(const std::string& text) {
-    unsigned value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value == 0 || value > 65535)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(value);
-}
-
-// --search-port PORT at words[i], moving i onto its value; the reason when it is unusable.
-std::string readSearchPort(const std::vector<std::string>& words, std::size_t& i,
-                           ProgramArguments& arguments) {
-    if (i + 1 >= words.size())
-        return words[i] + " needs a value";
-    const std::string& value = words[++i];
-    arguments.searchPort = portNumber(value);
-    if (!arguments.searchPort)
-        return "'" + value + "' is not a port number (1-65535)";
-    return {};
-}
-
-} // namespace
 
 ProgramArguments parseProgramArguments(const std::vector<std::string>& words) {
     ProgramArguments arguments;
@@ -36,7 +10,7 @@ ProgramArguments parseProgramArguments(const std::vector<std::string>& words) {
         if (read.matched)
             arguments.error = read.error;
         else if (word == "--search-port")
-            arguments.error = readSearchPort(words, i, arguments);
+            arguments.error = readPortValue(words, i, arguments.searchPort);
         else if (word == "--help" || word == "-h")
             arguments.help = true;
         else if (word == "--version")

@@ -72,6 +72,15 @@ GatewayOptionRead readGatewayOption(const std::vector<std::string>& words, std::
     return {true, readValue(word, words[index], options)};
 }
 
+std::string readPortValue(const std::vector<std::string>& words, std::size_t& index,
+                          std::optional<std::uint16_t>& port) {
+    if (index + 1 >= words.size())
+        return words[index] + " needs a value";
+    const std::string& value = words[++index];
+    port = parsePort(value);
+    return port ? std::string() : notAPort(value);
+}
+
 std::string gatewayOptionsConflict(const GatewayOptions& options) {
     if (options.gateway && options.serialDevice)
         return "--gateway and --serial exclude each other";

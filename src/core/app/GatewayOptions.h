@@ -37,6 +37,11 @@ struct GatewayOptionRead {
 [[nodiscard]] GatewayOptionRead readGatewayOption(const std::vector<std::string>& words, std::size_t& index,
                                                   GatewayOptions& options);
 
+// The value of a port option at words[index] (1-65535), moving `index` onto it: the reason
+// when it is missing or unusable.
+[[nodiscard]] std::string readPortValue(const std::vector<std::string>& words, std::size_t& index,
+                                        std::optional<std::uint16_t>& port);
+
 // Options that exclude each other or do not fit the model; empty when they fit.
 [[nodiscard]] std::string gatewayOptionsConflict(const GatewayOptions& options);
 

@@ -1,6 +1,7 @@
 #include "export/WorkbookContent.h"
 
 #include "base/Decimal.h"
+#include "mapping/MappingCollector.h"
 #include "mapping/PollBudget.h"
 #include "mapping/RegisterMap.h"
 #include "mapping/RegisterMapTable.h"
@@ -112,17 +113,11 @@ void exportChannel(const CHartbus& channel, int number, std::vector<SheetContent
     SheetContent& advanced = sheets[static_cast<std::size_t>(advancedSheet + number)];
     int k = 0;
     int segmentRow = 1;
-    for (const COrlaNode* node : channel.currentNodes()) {
-        if (node == nullptr)
-            continue;
-        for (const COrlaCommand* command : node->commands()) {
-            if (command == nullptr)
-                continue;
-            exportCommandRow(*node, *command, k, commands);
-            exportSegments(*command, k, advanced, segmentRow);
-            ++k;
-        }
-    }
+    forEachPolledCommand(channel, [&](const COrlaNode& node, const COrlaCommand& command) {
+        exportCommandRow(node, command, k, commands);
+        exportSegments(command, k, advanced, segmentRow);
+        ++k;
+    });
 }
 
 } // namespace

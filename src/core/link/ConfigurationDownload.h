@@ -3,14 +3,12 @@
 #include "base/OperationContext.h"
 #include "base/ResultCode.h"
 #include "link/SegmentTable.h"
+#include "model/ModelForward.h"
 
 #include <functional>
 
 namespace korvan {
 
-class CHartbus;
-class COrlaCommand;
-class CProductTarn;
 class GatewayLink;
 class Prompt;
 

@@ -5,15 +5,13 @@
 #include "link/ConfigurationFrames.h"
 #include "link/LinkRequest.h"
 #include "link/SegmentTable.h"
+#include "model/ModelForward.h"
 
 #include <string>
 #include <vector>
 
 namespace korvan {
 
-class CHartbus;
-class CProfilebus;
-class CProductTarn;
 class GatewayLink;
 class Prompt;
 

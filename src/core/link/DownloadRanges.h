@@ -1,15 +1,12 @@
 #pragma once
 
+#include "model/ModelForward.h"
 #include "model/PtrList.h"
 
 #include <optional>
 #include <string>
 
 namespace korvan {
-
-class CHartbus;
-class COrlaNode;
-class CProductTarn;
 
 // The nodes a download sends for the channel: those of its network mode; none for another mode.
 [[nodiscard]] const PtrList<COrlaNode>* downloadedNodes(const CHartbus& channel);

@@ -267,7 +267,13 @@ void describeAnswer(View frame, View request, FrameDescription& description) {
         description.text = "empty answer";
         return;
     }
-    const std::size_t length = answerFrameLength(frame);
+    std::size_t length = answerFrameLength(frame);
+    // An acknowledgement the request foretells is as long as foretold: the command write's
+    // answer to a write of eight bytes closes without its letter.
+    if (const Bytes acknowledgement = expectedAcknowledgement(request);
+        !acknowledgement.empty() && frame.size() >= acknowledgement.size() &&
+        std::equal(acknowledgement.begin(), acknowledgement.end(), frame.begin()))
+        length = acknowledgement.size();
     const View a = frame.first(std::min(length, frame.size()));
     description.text = kindText(a, false);
     if (length > frame.size())

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "model/GatewayModel.h"
+#include "model/ModelForward.h"
 
 #include <string>
 #include <vector>
 
 namespace korvan {
-
-class CHartbus;
-class COrlaCommand;
-class COrlaNode;
-class CProductTarn;
 
 // Which block carries the network side between the program and the gateway: the Ethernet
 // parameters over the management port, or the 12-byte serial block on the serial line.

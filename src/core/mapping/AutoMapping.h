@@ -1,11 +1,9 @@
 #pragma once
 
+#include "model/ModelForward.h"
+
 namespace korvan {
 
-class CHartbus;
-class COrlaCommand;
-class COrlaNode;
-class CProductTarn;
 class Prompt;
 
 // How the commands are packed into the memories.

@@ -9,20 +9,26 @@ namespace korvan {
 
 class COrlaCommand;
 
-// The commands the gateway polls and maps, in order: for every HART channel the nodes of its
-// current network mode and their commands; `visit(channel, node, command)` sees each one.
-template <class Visit> void forEachMappedCommand(const CProductTarn& product, Visit&& visit) {
-    for (const CHartbus* channel : product.channels()) {
-        if (channel == nullptr)
+// The commands one HART channel polls, in order: the nodes of its current network mode and
+// their commands; `visit(node, command)` sees each one.
+template <class Visit> void forEachPolledCommand(const CHartbus& channel, Visit&& visit) {
+    for (const COrlaNode* node : channel.currentNodes()) {
+        if (node == nullptr)
             continue;
-        for (const COrlaNode* node : channel->currentNodes()) {
-            if (node == nullptr)
-                continue;
-            for (const COrlaCommand* command : node->commands())
-                if (command != nullptr)
-                    visit(*channel, *node, *command);
-        }
+        for (const COrlaCommand* command : node->commands())
+            if (command != nullptr)
+                visit(*node, *command);
     }
+}
+
+// The commands the gateway polls and maps, in order: those of every HART channel;
+// `visit(channel, node, command)` sees each one.
+template <class Visit> void forEachMappedCommand(const CProductTarn& product, Visit&& visit) {
+    for (const CHartbus* channel : product.channels())
+        if (channel != nullptr)
+            forEachPolledCommand(*channel, [&](const COrlaNode& node, const COrlaCommand& command) {
+                visit(*channel, node, command);
+            });
 }
 
 // The collecting run of the mapping traversal: for every HART channel, the nodes of its

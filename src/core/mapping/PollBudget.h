@@ -1,15 +1,12 @@
 #pragma once
 
 #include "mapping/ChannelBudget.h"
+#include "model/ModelForward.h"
 
 #include <string>
 #include <vector>
 
 namespace korvan {
-
-class CHartbus;
-class COrlaCommand;
-class CProductTarn;
 
 // An estimate of how fresh the gateway keeps each value: per HART channel, the time one
 // round of its commands takes at best and at worst, from the channel's parameters, each

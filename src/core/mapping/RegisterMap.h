@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ModelForward.h"
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -9,11 +11,6 @@
 #include <vector>
 
 namespace korvan {
-
-class CHartbus;
-class COrlaCommand;
-class COrlaNode;
-class CProductTarn;
 
 // One value as a PLC or SCADA tag database imports it: a catalogue field (or the command
 // status bytes, or a command's request data) where the gateway keeps it, and how its bytes

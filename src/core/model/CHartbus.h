@@ -17,14 +17,16 @@ constexpr int MaxChannelCommands = 256;
 
 // Positions of a channel's eight parameters.
 namespace channel_item {
-constexpr std::size_t MasterType = 0;
-constexpr std::size_t NetworkMode = 1;
-constexpr std::size_t MaximumRepetitions = 2;
-constexpr std::size_t Polling = 3;
-constexpr std::size_t DelayBetweenPolls = 4;
-constexpr std::size_t ResponseTimeout = 5;
-constexpr std::size_t TimeoutAction = 6;
-constexpr std::size_t TimeoutCount = 7;
+enum : std::size_t {
+    MasterType,
+    NetworkMode,
+    MaximumRepetitions,
+    Polling,
+    DelayBetweenPolls,
+    ResponseTimeout,
+    TimeoutAction,
+    TimeoutCount
+};
 } // namespace channel_item
 
 // One HART channel of the gateway, on which the gateway is the HART master. Its nodes live

@@ -1,6 +1,5 @@
 #include "model/COrlaBus.h"
 
-#include "base/Decimal.h"
 #include "model/COrlaCommand.h"
 #include "model/COrlaItem.h"
 #include "model/COrlaNode.h"
@@ -39,10 +38,8 @@ COrlaNode* COrlaBus::addNode() {
 }
 
 bool COrlaBus::attachNode(COrlaNode* node) {
-    if (node == nullptr)
+    if (!appendCounted(nodes_, nodeCount_, node))
         return false;
-    nodes_.append(node);
-    ++nodeCount_;
     commandCount_ += static_cast<std::uint32_t>(node->commandCount());
     return true;
 }
@@ -56,10 +53,7 @@ bool COrlaBus::releaseCommandCount(const COrlaCommand* command) {
 }
 
 bool COrlaBus::removeNode(COrlaNode* node) {
-    if (node == nullptr || !nodes_.remove(node))
-        return false;
-    --nodeCount_;
-    return true;
+    return removeCounted(nodes_, nodeCount_, node);
 }
 
 void COrlaBus::addItem(COrlaItem* item) {
@@ -68,26 +62,19 @@ void COrlaBus::addItem(COrlaItem* item) {
 }
 
 int COrlaBus::itemChoiceIndex(std::size_t position) const {
-    const COrlaItem* item = itemAt(position);
-    return item ? item->choiceIndex() : -1;
+    return choiceIndexOf(itemAt(position));
 }
 
 int COrlaBus::itemIntValue(std::size_t position) const {
-    const COrlaItem* item = itemAt(position);
-    return item ? decimalValue(item->value()) : -1;
+    return intValueOf(itemAt(position));
 }
 
 bool COrlaBus::setItemChoice(std::size_t position, int index) {
-    COrlaItem* item = itemAt(position);
-    return item != nullptr && item->selectChoice(index);
+    return selectChoiceOf(itemAt(position), index);
 }
 
 bool COrlaBus::setItemInt(std::size_t position, int value) {
-    COrlaItem* item = itemAt(position);
-    if (item == nullptr)
-        return false;
-    item->setValue(decimalText(value));
-    return true;
+    return setIntValueOf(itemAt(position), value);
 }
 
 void COrlaBus::initialise() {

@@ -64,48 +64,22 @@ COrlaCommand* COrlaCommand::createHart(ObjectRegistries& registries, unsigned ha
     return command;
 }
 
-bool COrlaCommand::addItem(COrlaItem* item) {
-    if (item == nullptr)
-        return false;
-    items_.append(item);
-    ++itemCount_;
-    return true;
-}
+bool COrlaCommand::addItem(COrlaItem* item) { return appendCounted(items_, itemCount_, item); }
 
-bool COrlaCommand::removeItem(COrlaItem* item) {
-    if (!items_.remove(item))
-        return false;
-    --itemCount_;
-    return true;
-}
+bool COrlaCommand::removeItem(COrlaItem* item) { return removeCounted(items_, itemCount_, item); }
 
 void COrlaCommand::clearItems() {
     items_.clear();
     itemCount_ = 0;
 }
 
-int COrlaCommand::itemChoiceIndex(std::size_t position) const {
-    const COrlaItem* item = itemAt(position);
-    return item ? item->choiceIndex() : -1;
-}
+int COrlaCommand::itemChoiceIndex(std::size_t position) const { return choiceIndexOf(itemAt(position)); }
 
-int COrlaCommand::itemIntValue(std::size_t position) const {
-    const COrlaItem* item = itemAt(position);
-    return item ? decimalValue(item->value()) : -1;
-}
+int COrlaCommand::itemIntValue(std::size_t position) const { return intValueOf(itemAt(position)); }
 
-bool COrlaCommand::setItemChoice(std::size_t position, int index) {
-    COrlaItem* item = itemAt(position);
-    return item != nullptr && item->selectChoice(index);
-}
+bool COrlaCommand::setItemChoice(std::size_t position, int index) { return selectChoiceOf(itemAt(position), index); }
 
-bool COrlaCommand::setItemInt(std::size_t position, int value) {
-    COrlaItem* item = itemAt(position);
-    if (item == nullptr)
-        return false;
-    item->setValue(decimalText(value));
-    return true;
-}
+bool COrlaCommand::setItemInt(std::size_t position, int value) { return setIntValueOf(itemAt(position), value); }
 
 ResultCode COrlaCommand::validate(Prompt& prompt) const {
     const auto checkPresent = [&](std::size_t position) {

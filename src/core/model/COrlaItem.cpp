@@ -1,11 +1,13 @@
 #include "model/COrlaItem.h"
 
+#include "base/Decimal.h"
+
 #include <algorithm>
 
 namespace korvan {
 
-void COrlaItem::setup(std::string_view name, std::string_view help, std::string_view value, std::uint32_t kind,
-                      int enabled) {
+void COrlaItem::setup(std::string_view name, std::string_view help, std::string_view value,
+                      std::uint32_t kind, int enabled) {
     name_ = name;
     help_ = help;
     value_ = value;
@@ -32,6 +34,25 @@ void COrlaItem::restoreSaved() {
     value_ = savedValue_;
     kind_ = savedKind_;
     enabled_ = savedEnabled_;
+}
+
+int choiceIndexOf(const COrlaItem* item) {
+    return item ? item->choiceIndex() : -1;
+}
+
+int intValueOf(const COrlaItem* item) {
+    return item ? decimalValue(item->value()) : -1;
+}
+
+bool selectChoiceOf(COrlaItem* item, int index) {
+    return item != nullptr && item->selectChoice(index);
+}
+
+bool setIntValueOf(COrlaItem* item, int value) {
+    if (item == nullptr)
+        return false;
+    item->setValue(decimalText(value));
+    return true;
 }
 
 } // namespace korvan

@@ -94,4 +94,11 @@ struct ItemSpec {
     std::span<const std::string_view> choices;
 };
 
+// A parameter of a bus, node or command looked up by position, which may be missing: its
+// choice index, or its value as a whole number, is then -1, and setting it answers false.
+[[nodiscard]] int choiceIndexOf(const COrlaItem* item);
+[[nodiscard]] int intValueOf(const COrlaItem* item);
+bool selectChoiceOf(COrlaItem* item, int index);
+bool setIntValueOf(COrlaItem* item, int value);
+
 } // namespace korvan

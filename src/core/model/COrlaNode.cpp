@@ -8,7 +8,9 @@
 
 namespace korvan {
 
-std::string nodeNameFor(std::int64_t address) { return "Node(" + decimalText(address) + ")"; }
+std::string nodeNameFor(std::int64_t address) {
+    return "Node(" + decimalText(address) + ")";
+}
 
 COrlaCommand* COrlaNode::addHartCommand(ObjectRegistries& registries, unsigned hartCommand) {
     COrlaCommand* command = COrlaCommand::createHart(registries, hartCommand);
@@ -17,18 +19,11 @@ COrlaCommand* COrlaNode::addHartCommand(ObjectRegistries& registries, unsigned h
 }
 
 bool COrlaNode::attachCommand(COrlaCommand* command) {
-    if (command == nullptr)
-        return false;
-    commands_.append(command);
-    ++commandCountMember_;
-    return true;
+    return appendCounted(commands_, commandCountMember_, command);
 }
 
 bool COrlaNode::removeCommand(COrlaCommand* command) {
-    if (command == nullptr || !commands_.remove(command))
-        return false;
-    --commandCountMember_;
-    return true;
+    return removeCounted(commands_, commandCountMember_, command);
 }
 
 void COrlaNode::clearCommands() {
@@ -37,10 +32,7 @@ void COrlaNode::clearCommands() {
 }
 
 void COrlaNode::addItem(COrlaItem* item) {
-    if (item == nullptr)
-        return;
-    items_.append(item);
-    ++itemCount_;
+    appendCounted(items_, itemCount_, item);
 }
 
 ResultCode COrlaNode::validate(Prompt& prompt) const {

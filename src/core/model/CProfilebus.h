@@ -26,25 +26,14 @@ inline constexpr std::string_view protocolMismatchMessage =
 
 // Positions in the mode lists.
 namespace slave_item {
-constexpr std::size_t Baudrate = 0;
-constexpr std::size_t DataBits = 1;
-constexpr std::size_t Parity = 2;
-constexpr std::size_t StopBits = 3;
-constexpr std::size_t Interface = 4;
-constexpr std::size_t SlaveAddress = 5;
-constexpr std::size_t CommunicationMode = 6;
+enum : std::size_t { Baudrate, DataBits, Parity, StopBits, Interface, SlaveAddress, CommunicationMode };
 } // namespace slave_item
 namespace universal_item {
 constexpr std::size_t Interface = 4;
 constexpr std::size_t HartChannelInterface = 5;
 } // namespace universal_item
 namespace ethernet_item {
-constexpr std::size_t AssignIpMode = 0;
-constexpr std::size_t IpAddress = 1;
-constexpr std::size_t SubnetMask = 2;
-constexpr std::size_t DefaultGateway = 3;
-constexpr std::size_t Dns1 = 4;
-constexpr std::size_t Dns2 = 5;
+enum : std::size_t { AssignIpMode, IpAddress, SubnetMask, DefaultGateway, Dns1, Dns2 };
 } // namespace ethernet_item
 
 // The gateway's network side ("Fieldbus"): the protocol mode selector and one parameter

@@ -9,8 +9,7 @@ namespace korvan {
 // An ordered list of model objects it does not own: append at the tail, removal of a given
 // object, traversal in order. The element at a position past the end is the last element,
 // and nothing only for an empty list.
-template <class T>
-class PtrList {
+template <class T> class PtrList {
 public:
     using const_iterator = typename std::vector<T*>::const_iterator;
 
@@ -55,5 +54,22 @@ public:
 private:
     std::vector<T*> objects_;
 };
+
+// Several of the model's lists keep a count beside them, which the project file stores: these
+// change list and count together. Nothing (or an object not in the list) changes neither.
+template <class T, class Count> bool appendCounted(PtrList<T>& list, Count& count, T* object) {
+    if (object == nullptr)
+        return false;
+    list.append(object);
+    ++count;
+    return true;
+}
+
+template <class T, class Count> bool removeCounted(PtrList<T>& list, Count& count, const T* object) {
+    if (object == nullptr || !list.remove(object))
+        return false;
+    --count;
+    return true;
+}
 
 } // namespace korvan

@@ -59,16 +59,12 @@ std::string addressText(std::uint32_t address) {
 }
 
 KeptTraceRecord KeptTraceRecord::of(const TraceRecord& record) {
-    return {record.when,       record.link,
-            record.step,       record.result,
-            record.connection, record.local,
-            record.remote,     std::string(record.device),
-            record.timeoutMs,  std::vector<std::uint8_t>(record.bytes.begin(), record.bytes.end()),
-            record.modbus};
+    return {static_cast<const TraceStepFacts&>(record), std::string(record.device),
+            std::vector<std::uint8_t>(record.bytes.begin(), record.bytes.end())};
 }
 
 TraceRecord KeptTraceRecord::view() const {
-    return {when, link, step, result, connection, local, remote, device, timeoutMs, bytes, modbus};
+    return {static_cast<const TraceStepFacts&>(*this), device, bytes};
 }
 
 } // namespace korvan::os

@@ -35,22 +35,26 @@ struct TraceEndpoint {
     friend bool operator==(const TraceEndpoint&, const TraceEndpoint&) = default;
 };
 
-// One step of an exchange as the transport saw it. The views are valid during the call only.
-struct TraceRecord {
+// What a record of one step of an exchange tells besides its bytes and device.
+struct TraceStepFacts {
     std::chrono::system_clock::time_point when;
     TraceLink link = TraceLink::Tcp;
     TraceStep step = TraceStep::Send;
     TraceResult result = TraceResult::Ok;
     // The same for every record of one TCP connection, UDP socket or serial port opening.
     std::uint64_t connection = 0;
-    TraceEndpoint local;     // TCP and UDP
-    TraceEndpoint remote;    // TCP and UDP
-    std::string_view device; // serial
-    int timeoutMs = 0;       // the time-out in force for this step; 0 when none
-    std::span<const std::uint8_t> bytes;
+    TraceEndpoint local;  // TCP and UDP
+    TraceEndpoint remote; // TCP and UDP
+    int timeoutMs = 0;    // the time-out in force for this step; 0 when none
     // The frames are a Modbus master's (Modbus TCP or RTU), not the gateway's configuration,
     // management or search protocol.
     bool modbus = false;
+};
+
+// One step of an exchange as the transport saw it. The views are valid during the call only.
+struct TraceRecord : TraceStepFacts {
+    std::string_view device; // serial
+    std::span<const std::uint8_t> bytes;
 };
 
 // Told of every step of every exchange while it is attached. Called on the thread that runs
@@ -90,18 +94,9 @@ private:
 [[nodiscard]] std::string addressText(std::uint32_t address);
 
 // A record that owns its bytes and device, for keeping after the call.
-struct KeptTraceRecord {
-    std::chrono::system_clock::time_point when;
-    TraceLink link = TraceLink::Tcp;
-    TraceStep step = TraceStep::Send;
-    TraceResult result = TraceResult::Ok;
-    std::uint64_t connection = 0;
-    TraceEndpoint local;
-    TraceEndpoint remote;
+struct KeptTraceRecord : TraceStepFacts {
     std::string device;
-    int timeoutMs = 0;
     std::vector<std::uint8_t> bytes;
-    bool modbus = false;
 
     [[nodiscard]] static KeptTraceRecord of(const TraceRecord& record);
     [[nodiscard]] TraceRecord view() const;

@@ -115,22 +115,15 @@ PathState examinePath(const std::string& path) {
 }
 
 FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
-    FileContents contents;
     // Looked at before it is opened: opening a FIFO waits for a writer, opening a device may
     // act on it.
-    if (const PathState state = examinePath(path); state.kind != PathKind::File) {
-        contents.error = state.kind == PathKind::Missing ? state.reason : pathProblem(state);
-        contents.missing = state.kind == PathKind::Missing;
-        return contents;
-    }
+    if (const PathState state = examinePath(path); state.kind != PathKind::File)
+        return unreadableFile(state);
     // Not waiting all the same, should something else have taken the file's place meanwhile.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const PathState state = stateOfError(errno);
-        contents.error = state.kind == PathKind::Missing ? state.reason : pathProblem(state);
-        contents.missing = state.kind == PathKind::Missing;
-        return contents;
-    }
+    if (fd < 0)
+        return unreadableFile(stateOfError(errno));
+    FileContents contents;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         contents.error = S_ISREG(info.st_mode) ? systemError() : pathProblem({kindOfMode(info.st_mode), {}});

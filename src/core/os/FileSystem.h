@@ -46,6 +46,9 @@ struct FileContents {
     bool missing = false; // nothing is at the path (a missing file is no reason to keep one)
 };
 
+// The contents of a read that found nothing readable at the path, for the reason `state` gives.
+[[nodiscard]] FileContents unreadableFile(const PathState& state);
+
 // Reads a whole file; files above maxBytes are refused with a reason, and so is anything
 // that is not a regular file (or a link to one), at once: a FIFO is never waited on.
 [[nodiscard]] FileContents readWholeFile(const std::string& path, std::size_t maxBytes);

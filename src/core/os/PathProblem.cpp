@@ -33,4 +33,11 @@ std::string pathProblem(const PathState& state) {
     return state.reason;
 }
 
+FileContents unreadableFile(const PathState& state) {
+    FileContents contents;
+    contents.missing = state.kind == PathKind::Missing;
+    contents.error = contents.missing ? state.reason : pathProblem(state);
+    return contents;
+}
+
 } // namespace korvan::os

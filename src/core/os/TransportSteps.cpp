@@ -4,6 +4,8 @@
 #include "os/TcpConnection.h"
 #include "os/UdpSocket.h"
 
+#include <utility>
+
 // The steps of the transports that are the same on both systems: what they record, and how
 // they hand the system's answers on. The system calls are in the platform files.
 namespace korvan::os {
@@ -33,12 +35,9 @@ std::vector<std::uint8_t> TcpConnection::receive(std::size_t minimum, std::size_
 }
 
 void TcpConnection::close() {
-    if (fd_ >= 0) {
+    if (fd_ >= 0)
         releaseSocket();
-        trace_.record(TraceStep::Close, TraceResult::Ok, 0);
-    }
-    fd_ = -1;
-    trace_.end();
+    trace_.endWithClosing(std::exchange(fd_, -1) >= 0);
 }
 
 void SerialPort::reportSilence(int timeoutMs) const {
@@ -62,12 +61,9 @@ bool SerialPort::open(const std::string& device) {
 }
 
 void SerialPort::close() {
-    if (fd_ >= 0) {
+    if (fd_ >= 0)
         releaseLine();
-        trace_.record(TraceStep::Close, TraceResult::Ok, 0);
-    }
-    fd_ = -1;
-    trace_.end();
+    trace_.endWithClosing(std::exchange(fd_, -1) >= 0);
 }
 
 bool SerialPort::write(std::span<const std::uint8_t> bytes, int timeoutMs) {

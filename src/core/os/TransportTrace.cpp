@@ -25,8 +25,10 @@ void TransportTrace::recordWith(TraceEndpoint remote, TraceStep step, TraceResul
     if (connection_ == 0)
         return;
     if (ExchangeRecorder* recorder = attachedRecorder())
-        recorder->record({std::chrono::system_clock::now(), link_, step, result, connection_, local_, remote,
-                          device_, timeoutMs, bytes, modbus_});
+        recorder->record({{std::chrono::system_clock::now(), link_, step, result, connection_, local_, remote,
+                           timeoutMs, modbus_},
+                          device_,
+                          bytes});
 }
 
 TraceResult receiveResult(std::size_t received, std::size_t wanted) {

@@ -21,6 +21,12 @@ public:
     // Takes a new connection number when a recorder is attached; answers whether it did.
     bool begin();
     void end() { connection_ = 0; }
+    // Ends the trace, after recording the close of an opening that was open.
+    void endWithClosing(bool wasOpen) {
+        if (wasOpen)
+            record(TraceStep::Close, TraceResult::Ok, 0);
+        end();
+    }
     // Begins a trace for an opening (connect, bind or open) that ended with `result` and
     // records it; a failed opening's trace ends again at once.
     void beginWithOpening(TraceResult result, int timeoutMs);

@@ -92,8 +92,7 @@ PlcScanOutcome PlcScanner::scan(os::ModbusClient& client, Clock::time_point now)
     return outcome;
 }
 
-PlcReading PlcScanner::quality(std::size_t index) const {
-    const RegisterMapValue& value = map_.values.at(index);
+PlcReading PlcScanner::worstOfRegisters(const RegisterMapValue& value) const {
     PlcReading reading;
     reading.quality = PlcQuality::Read;
     for (int r = value.firstRegister; r < value.firstRegister + value.registerCount; ++r) {
@@ -107,6 +106,12 @@ PlcReading PlcScanner::quality(std::size_t index) const {
             reading.exceptionCode = state.exceptionCode;
         }
     }
+    return reading;
+}
+
+PlcReading PlcScanner::quality(std::size_t index) const {
+    const RegisterMapValue& value = map_.values.at(index);
+    PlcReading reading = worstOfRegisters(value);
     if (value.registerCount <= 0)
         reading.quality = PlcQuality::NotRead;
     return reading;
@@ -114,28 +119,19 @@ PlcReading PlcScanner::quality(std::size_t index) const {
 
 PlcReading PlcScanner::reading(std::size_t index, CodeTexts* codes, Clock::time_point now) const {
     const RegisterMapValue& value = map_.values.at(index);
-    PlcReading reading;
+    PlcReading reading = worstOfRegisters(value);
+    // Decoded only when every register has been read; its age is the oldest register's.
     std::optional<Clock::time_point> oldest;
-    bool everyRegisterRead = value.registerCount > 0;
-    reading.quality = PlcQuality::Read;
     for (int r = value.firstRegister; r < value.firstRegister + value.registerCount; ++r) {
-        if (r < 0 || r >= RegisterCount) {
-            everyRegisterRead = false;
-            reading.quality = PlcQuality::NotRead;
-            continue;
-        }
-        const RegisterState& state = registers_[static_cast<std::size_t>(r)];
-        // The worst of the registers' qualities: a value is only as good as its worst register.
-        if (severity(state.quality) > severity(reading.quality)) {
-            reading.quality = state.quality;
-            reading.exceptionCode = state.exceptionCode;
-        }
-        if (!state.readAt)
-            everyRegisterRead = false;
-        else if (!oldest || *state.readAt < *oldest)
-            oldest = state.readAt;
+        if (r < 0 || r >= RegisterCount)
+            return reading;
+        const std::optional<Clock::time_point>& readAt = registers_[static_cast<std::size_t>(r)].readAt;
+        if (!readAt)
+            return reading;
+        if (!oldest || *readAt < *oldest)
+            oldest = readAt;
     }
-    if (!everyRegisterRead || !oldest)
+    if (!oldest)
         return reading;
     reading.decoded = decodePlcValue(map_, index, memory_, codes);
     reading.age = std::chrono::duration_cast<std::chrono::milliseconds>(now - *oldest);

@@ -67,6 +67,8 @@ private:
     };
 
     void mark(const RegisterSpan& span, PlcQuality quality, int exceptionCode);
+    // The worst quality of the value's registers: a value is only as good as its worst register.
+    [[nodiscard]] PlcReading worstOfRegisters(const RegisterMapValue& value) const;
 
     RegisterMap map_;
     std::vector<RegisterSpan> plan_;

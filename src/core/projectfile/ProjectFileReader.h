@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/GatewayModel.h"
+#include "model/ModelForward.h"
 
 #include <string>
 
@@ -10,10 +11,6 @@ class XMLElement;
 
 namespace korvan {
 
-class CHartbus;
-class COrlaItem;
-class COrlaNode;
-class CProfilebus;
 class ObjectRegistries;
 
 // Reads the elements of a parsed project document into fresh model objects. Elements are

@@ -120,19 +120,12 @@ PathState examinePath(const std::string& path) {
 }
 
 FileContents readWholeFile(const std::string& path, std::size_t maxBytes) {
-    FileContents contents;
-    if (const PathState state = examinePath(path); state.kind != PathKind::File) {
-        contents.error = state.kind == PathKind::Missing ? state.reason : pathProblem(state);
-        contents.missing = state.kind == PathKind::Missing;
-        return contents;
-    }
+    if (const PathState state = examinePath(path); state.kind != PathKind::File)
+        return unreadableFile(state);
     HANDLE file = openExisting(path, GENERIC_READ);
-    if (file == INVALID_HANDLE_VALUE) {
-        const PathState state = stateOfError(GetLastError());
-        contents.error = state.kind == PathKind::Missing ? state.reason : pathProblem(state);
-        contents.missing = state.kind == PathKind::Missing;
-        return contents;
-    }
+    if (file == INVALID_HANDLE_VALUE)
+        return unreadableFile(stateOfError(GetLastError()));
+    FileContents contents;
     LARGE_INTEGER size{};
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
         contents.error = pathProblem({PathKind::OtherKind, {}});
