@@ -12,11 +12,8 @@ namespace korvan::gui {
 namespace {
 
 QLineEdit* labelledField(const QString& label, QWidget* parent, QGridLayout* grid, int column) {
-    auto* caption = new QLabel(label, parent);
-    auto* field = new QLineEdit(parent);
-    field->setAccessibleName(label);
+    const auto [caption, field] = makeCaptionedEdit(label, parent);
     field->setObjectName(label);
-    caption->setBuddy(field);
     grid->addWidget(caption, 0, column);
     grid->addWidget(field, 1, column);
     return field;

@@ -25,11 +25,8 @@ namespace korvan::gui {
 namespace {
 
 QLineEdit* labelledEdit(const QString& label, QWidget* parent, QGridLayout* layout, int row) {
-    auto* text = new QLabel(label, parent);
-    auto* edit = new QLineEdit(parent);
-    edit->setAccessibleName(label);
-    text->setBuddy(edit);
-    layout->addWidget(text, row, 0);
+    const auto [caption, edit] = makeCaptionedEdit(label, parent);
+    layout->addWidget(caption, row, 0);
     layout->addWidget(edit, row, 1);
     return edit;
 }
