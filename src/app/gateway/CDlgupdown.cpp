@@ -95,13 +95,13 @@ QString CDlgupdown::defaultBackupFolder() {
 
 void CDlgupdown::rememberChecksIn(QSettings* settings) {
     settings_ = settings;
-    if (settings_ == nullptr || backUpBox_ == nullptr)
+    if (settings_ == nullptr || checks_.backUp == nullptr)
         return;
-    backUpBox_->setChecked(settings_->value(QLatin1String(backUpKey), true).toBool());
-    verifyBox_->setChecked(settings_->value(QLatin1String(verifyKey), true).toBool());
-    connect(backUpBox_, &QCheckBox::toggled, this,
+    checks_.backUp->setChecked(settings_->value(QLatin1String(backUpKey), true).toBool());
+    checks_.verify->setChecked(settings_->value(QLatin1String(verifyKey), true).toBool());
+    connect(checks_.backUp, &QCheckBox::toggled, this,
             [this](bool on) { settings_->setValue(QLatin1String(backUpKey), on); });
-    connect(verifyBox_, &QCheckBox::toggled, this,
+    connect(checks_.verify, &QCheckBox::toggled, this,
             [this](bool on) { settings_->setValue(QLatin1String(verifyKey), on); });
 }
 
@@ -111,7 +111,7 @@ void CDlgupdown::setRestore(CProductTarn& backup, const QString& path) {
     restoreSource_ = path;
     setWindowTitle(QStringLiteral("Restore"));
     setAccessibleName(windowTitle());
-    for (QCheckBox* box : {backUpBox_, verifyBox_})
+    for (QCheckBox* box : {checks_.backUp, checks_.verify})
         if (box != nullptr)
             box->hide();
 }
@@ -163,11 +163,11 @@ void CDlgupdown::build() {
     layout->addLayout(linkRow);
     layout->addWidget(progress_);
     if (downloading(direction_)) {
-        backUpBox_ = new QCheckBox(QStringLiteral("Back up the gateway's configuration first"), this);
-        backUpBox_->setObjectName(QStringLiteral("backUpBox"));
-        verifyBox_ = new QCheckBox(QStringLiteral("Verify after download"), this);
-        verifyBox_->setObjectName(QStringLiteral("verifyBox"));
-        for (QCheckBox* box : {backUpBox_, verifyBox_}) {
+        checks_.backUp = new QCheckBox(QStringLiteral("Back up the gateway's configuration first"), this);
+        checks_.backUp->setObjectName(QStringLiteral("backUpBox"));
+        checks_.verify = new QCheckBox(QStringLiteral("Verify after download"), this);
+        checks_.verify->setObjectName(QStringLiteral("verifyBox"));
+        for (QCheckBox* box : {checks_.backUp, checks_.verify}) {
             box->setAccessibleName(box->text());
             box->setChecked(true);
             layout->addWidget(box);
@@ -255,10 +255,10 @@ void CDlgupdown::accept() {
 
 GuardedDownloadOptions CDlgupdown::downloadOptions() const {
     GuardedDownloadOptions options;
-    if (backUpBox_ == nullptr || !restoreSource_.isEmpty())
+    if (checks_.backUp == nullptr || !restoreSource_.isEmpty())
         return options;
-    options.backUp = backUpBox_->isChecked();
-    options.verify = verifyBox_->isChecked();
+    options.backUp = checks_.backUp->isChecked();
+    options.verify = checks_.verify->isChecked();
     options.backupFolder = backupFolder_.toStdString();
     options.gatewayKey = session_.gateway().backupKey();
     return options;

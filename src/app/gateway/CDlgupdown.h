@@ -62,8 +62,8 @@ public:
     [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
     // The download's "Back up the gateway's configuration first" and "Verify after download"
     // (null in the other directions and for a restore).
-    [[nodiscard]] QCheckBox* backUpBox() const { return backUpBox_; }
-    [[nodiscard]] QCheckBox* verifyBox() const { return verifyBox_; }
+    [[nodiscard]] QCheckBox* backUpBox() const { return checks_.backUp; }
+    [[nodiscard]] QCheckBox* verifyBox() const { return checks_.verify; }
 
     // Where the two boxes are remembered; without it they start ticked and are not kept.
     void rememberChecksIn(QSettings* settings);
@@ -118,8 +118,11 @@ private:
     QProgressBar* progress_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    QCheckBox* backUpBox_ = nullptr;
-    QCheckBox* verifyBox_ = nullptr;
+    // A download's two choices; an upload has neither.
+    struct DownloadChecks {
+        QCheckBox* backUp = nullptr;
+        QCheckBox* verify = nullptr;
+    } checks_;
     QSettings* settings_ = nullptr;
     QString backupFolder_;
     CProductTarn* product_;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -55,6 +56,14 @@ private:
     QString link_;
     QString text_;
 };
+
+// The link and text filters set the rows' filter as they change.
+void followFilters(TraceFilter* filter, QComboBox* link, QLineEdit* text) {
+    QObject::connect(link, &QComboBox::currentIndexChanged, filter, [filter, link](int index) {
+        filter->setLink(index <= 0 ? QString() : link->itemText(index));
+    });
+    QObject::connect(text, &QLineEdit::textChanged, filter, &TraceFilter::setText);
+}
 
 } // namespace
 
@@ -158,7 +167,6 @@ void LinkTracePane::build() {
     model_ = new LinkTraceModel(this);
     auto* filter = new TraceFilter(this);
     filter->setSourceModel(model_);
-    filter_ = filter;
 
     linkFilter_ = new QComboBox(this);
     linkFilter_->addItems({QStringLiteral("All links"), QStringLiteral("TCP"), QStringLiteral("UDP"),
@@ -178,7 +186,8 @@ void LinkTracePane::build() {
     save_->setAccessibleName(QStringLiteral("Save as capture"));
     status_ = new QLabel(this);
     status_->setAccessibleName(QStringLiteral("Trace state"));
-    buildTable();
+    buildTable(filter);
+    followFilters(filter, linkFilter_, textFilter_);
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(linkFilter_);
@@ -195,9 +204,9 @@ void LinkTracePane::build() {
     updateStatus();
 }
 
-void LinkTracePane::buildTable() {
+void LinkTracePane::buildTable(QAbstractItemModel* shown) {
     table_ = new QTableView(this);
-    table_->setModel(filter_);
+    table_->setModel(shown);
     table_->setAccessibleName(QStringLiteral("Exchanges"));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -216,12 +225,6 @@ void LinkTracePane::buildTable() {
 }
 
 void LinkTracePane::connectControls() {
-    auto* filter = static_cast<TraceFilter*>(filter_);
-    connect(linkFilter_, &QComboBox::currentIndexChanged, this, [this, filter](int index) {
-        filter->setLink(index <= 0 ? QString() : linkFilter_->itemText(index));
-    });
-    connect(textFilter_, &QLineEdit::textChanged, this,
-            [filter](const QString& text) { filter->setText(text); });
     connect(clear_, &QPushButton::clicked, this, [this] {
         (void)trace_.takeRows();
         model_->clear();

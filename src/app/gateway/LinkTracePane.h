@@ -3,7 +3,6 @@
 #include "link/LinkTrace.h"
 
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -77,13 +76,13 @@ public:
 
 private:
     void build();
-    void buildTable();
+    // The table of the rows `shown` (the filter over the model).
+    void buildTable(QAbstractItemModel* shown);
     void connectControls();
     void updateStatus();
 
     LinkTrace& trace_;
     LinkTraceModel* model_ = nullptr;
-    QSortFilterProxyModel* filter_ = nullptr;
     QTableView* table_ = nullptr;
     QComboBox* linkFilter_ = nullptr;
     QLineEdit* textFilter_ = nullptr;

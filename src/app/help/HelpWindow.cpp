@@ -46,20 +46,16 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     back_->setEnabled(false);
     forward_->setEnabled(false);
 
-    buildSearch();
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(back_);
+    bar->addWidget(forward_);
+    bar->addStretch();
+    buildSearch(bar);
 
     browser_ = new QTextBrowser(this);
     browser_->setAccessibleName(QStringLiteral("Help page"));
     browser_->setOpenExternalLinks(true);
 
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(back_);
-    bar->addWidget(forward_);
-    bar->addStretch();
-    bar->addWidget(search_, 1);
-    bar->addWidget(findPrevious_);
-    bar->addWidget(findNext_);
-    bar->addWidget(searchResult_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(browser_, 1);
@@ -68,28 +64,32 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(forward_, &QToolButton::clicked, browser_, &QTextBrowser::forward);
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
-    connect(findNext_, &QToolButton::clicked, this, [this] { findText(false); });
-    connect(findPrevious_, &QToolButton::clicked, this, [this] { findText(true); });
     connect(search_, &QLineEdit::textChanged, searchResult_, &QLabel::clear);
     resize(900, 700);
 }
 
 // The search field, its two arrows and the line that says what it found; Ctrl+F goes to it.
-void HelpWindow::buildSearch() {
+void HelpWindow::buildSearch(QHBoxLayout* bar) {
     search_ = new QLineEdit(this);
     search_->setAccessibleName(QStringLiteral("Search"));
     search_->setPlaceholderText(QStringLiteral("Search (Ctrl+F)"));
     search_->setClearButtonEnabled(true);
     search_->setToolTip(QStringLiteral("Enter finds the next place, Shift+Enter the one before"));
     search_->installEventFilter(this);
-    findPrevious_ = toolButton(QStringLiteral("Previous"), QStyle::SP_ArrowUp,
-                               QStringLiteral("The place before (Shift+Enter)"), this);
-    findNext_ = toolButton(QStringLiteral("Next"), QStyle::SP_ArrowDown,
-                           QStringLiteral("The next place (Enter)"), this);
+    QToolButton* previous = toolButton(QStringLiteral("Previous"), QStyle::SP_ArrowUp,
+                                       QStringLiteral("The place before (Shift+Enter)"), this);
+    QToolButton* next = toolButton(QStringLiteral("Next"), QStyle::SP_ArrowDown,
+                                   QStringLiteral("The next place (Enter)"), this);
+    connect(next, &QToolButton::clicked, this, [this] { findText(false); });
+    connect(previous, &QToolButton::clicked, this, [this] { findText(true); });
     searchResult_ = new QLabel(this);
     searchResult_->setAccessibleName(QStringLiteral("Search result"));
     searchResult_->setMinimumWidth(
         searchResult_->fontMetrics().horizontalAdvance(QStringLiteral("Not found")) + 8);
+    bar->addWidget(search_, 1);
+    bar->addWidget(previous);
+    bar->addWidget(next);
+    bar->addWidget(searchResult_);
 
     auto* findShortcut = new QAction(this);
     findShortcut->setShortcut(QKeySequence::Find);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTextBrowser;
@@ -39,14 +40,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildSearch();
+    // Adds the search row to `bar`.
+    void buildSearch(QHBoxLayout* bar);
 
     QTextBrowser* browser_ = nullptr;
     QToolButton* back_ = nullptr;
     QToolButton* forward_ = nullptr;
     QLineEdit* search_ = nullptr;
-    QToolButton* findPrevious_ = nullptr;
-    QToolButton* findNext_ = nullptr;
     QLabel* searchResult_ = nullptr;
 };
 

@@ -31,11 +31,9 @@ constexpr const char* sizedProperty = "columnsSized";
 
 RegisterMapPane::RegisterMapPane(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
     setObjectName(QStringLiteral("RegisterMapPane"));
-    valuesModel_ = new RegisterMapModel(RegisterMapModel::View::Values, this);
-    registersModel_ = new RegisterMapModel(RegisterMapModel::View::Registers, this);
+    values_.model = new RegisterMapModel(RegisterMapModel::View::Values, this);
+    registers_.model = new RegisterMapModel(RegisterMapModel::View::Registers, this);
     warningsModel_ = new RegisterMapWarnings(this);
-    valuesFilter_ = new RegisterMapFilter(this);
-    registersFilter_ = new RegisterMapFilter(this);
 
     filter_ = new QLineEdit(this);
     filter_->setObjectName(QStringLiteral("registerMapFilter"));
@@ -66,8 +64,8 @@ RegisterMapPane::RegisterMapPane(Session& session, QWidget* parent) : QWidget(pa
             rebuild();
     });
     connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        valuesFilter_->setText(text);
-        registersFilter_->setText(text);
+        values_.filter->setText(text);
+        registers_.filter->setText(text);
     });
     connect(export_, &QPushButton::clicked, this, &RegisterMapPane::exportShown);
 }
@@ -79,10 +77,10 @@ RegisterMapPane::~RegisterMapPane() = default;
 QSplitter* RegisterMapPane::buildViews() {
     tabs_ = new QTabWidget(this);
     tabs_->setAccessibleName(QStringLiteral("Register map views"));
-    values_ = makeView(valuesModel_, valuesFilter_, QStringLiteral("Register map values"));
-    registers_ = makeView(registersModel_, registersFilter_, QStringLiteral("Register map registers"));
-    tabs_->addTab(values_, QStringLiteral("Values"));
-    tabs_->addTab(registers_, QStringLiteral("Registers"));
+    makeTable(values_, QStringLiteral("Register map values"));
+    makeTable(registers_, QStringLiteral("Register map registers"));
+    tabs_->addTab(values_.table, QStringLiteral("Values"));
+    tabs_->addTab(registers_.table, QStringLiteral("Registers"));
 
     warnings_ = new QListView(this);
     warnings_->setAccessibleName(QStringLiteral("Register map warnings"));
@@ -106,13 +104,14 @@ QSplitter* RegisterMapPane::buildViews() {
     return split;
 }
 
-QTableView* RegisterMapPane::makeView(RegisterMapModel* model, RegisterMapFilter* filter,
-                                      const QString& name) {
-    filter->setSourceModel(model);
+void RegisterMapPane::makeTable(MapView& shown, const QString& name) {
+    shown.filter = new RegisterMapFilter(this);
+    shown.filter->setSourceModel(shown.model);
     auto* view = new QTableView(this);
+    shown.table = view;
     view->setObjectName(name);
     view->setAccessibleName(name);
-    view->setModel(filter);
+    view->setModel(shown.filter);
     view->setSortingEnabled(true);
     view->sortByColumn(-1, Qt::AscendingOrder); // the map's own order until a header is clicked
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -123,7 +122,6 @@ QTableView* RegisterMapPane::makeView(RegisterMapModel* model, RegisterMapFilter
     view->horizontalHeader()->setStretchLastSection(true);
     connect(view, &QTableView::doubleClicked, this,
             [this, view](const QModelIndex& index) { activate(view, index); });
-    return view;
 }
 
 void RegisterMapPane::scheduleRebuild() {
@@ -148,8 +146,8 @@ void RegisterMapPane::rebuild() {
     auto map = std::make_shared<const RegisterMap>(buildRegisterMap(session_.product));
     auto ages = std::make_shared<const std::vector<ValueAge>>(
         valueAges(*map, PollBudget::ofProduct(session_.product)));
-    valuesModel_->setMap(map, std::move(ages));
-    registersModel_->setMap(map, nullptr);
+    values_.model->setMap(map, std::move(ages));
+    registers_.model->setMap(map, nullptr);
     warningsModel_->setMap(map);
     warnings_->setVisible(!map->warnings.empty());
     summary_->setText(QStringLiteral("%1 values, %2 registers, %3 warnings")
@@ -157,7 +155,7 @@ void RegisterMapPane::rebuild() {
                           .arg(map->registers.size())
                           .arg(map->warnings.size()));
     // Columns are sized to the first rows shown; after that the engineer's widths stay.
-    for (QTableView* view : {values_, registers_}) {
+    for (QTableView* view : {values_.table, registers_.table}) {
         if (view->property(sizedProperty).toBool() || view->model()->rowCount() == 0)
             continue;
         view->resizeColumnsToContents();
@@ -173,7 +171,7 @@ void RegisterMapPane::activate(QTableView* view, const QModelIndex& index) {
 }
 
 void RegisterMapPane::exportShown() {
-    const bool registers = tabs_->currentWidget() == registers_;
+    const bool registers = tabs_->currentWidget() == registers_.table;
     Prompt& prompt = session_.prompt();
     const auto chosen = prompt.chooseSaveFile({"Register Map (*.csv *.json);;CSV (*.csv);;JSON (*.json)",
                                                "csv", registers ? "registers.csv" : "register-map.csv"});
@@ -181,7 +179,7 @@ void RegisterMapPane::exportShown() {
         return;
     if (stale_ && !held_)
         rebuild();
-    const RegisterMapModel& model = registers ? *registersModel_ : *valuesModel_;
+    const RegisterMapModel& model = *(registers ? registers_ : values_).model;
     std::vector<std::string> added;
     const std::string problem = writeMapFile(*chosen, model.table(), model.warnings(), &added);
     if (!problem.empty())

@@ -39,13 +39,13 @@ public:
     void rebuild();
 
     [[nodiscard]] QTabWidget* tabs() const { return tabs_; }
-    [[nodiscard]] QTableView* valuesView() const { return values_; }
-    [[nodiscard]] QTableView* registersView() const { return registers_; }
+    [[nodiscard]] QTableView* valuesView() const { return values_.table; }
+    [[nodiscard]] QTableView* registersView() const { return registers_.table; }
     [[nodiscard]] QLineEdit* filterEdit() const { return filter_; }
     [[nodiscard]] QListView* warningList() const { return warnings_; }
     [[nodiscard]] QPushButton* exportButton() const { return export_; }
-    [[nodiscard]] RegisterMapModel* valuesModel() const { return valuesModel_; }
-    [[nodiscard]] RegisterMapModel* registersModel() const { return registersModel_; }
+    [[nodiscard]] RegisterMapModel* valuesModel() const { return values_.model; }
+    [[nodiscard]] RegisterMapModel* registersModel() const { return registers_.model; }
 
 Q_SIGNALS:
     // A row was double-clicked: the tree selects its command.
@@ -55,19 +55,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // One of the two views of the map: its model, the filter over it and the table.
+    struct MapView {
+        RegisterMapModel* model = nullptr;
+        RegisterMapFilter* filter = nullptr;
+        QTableView* table = nullptr;
+    };
+
     QSplitter* buildViews();
-    QTableView* makeView(RegisterMapModel* model, RegisterMapFilter* filter, const QString& name);
+    // The filter and the table of `view`, over its model.
+    void makeTable(MapView& view, const QString& name);
     void activate(QTableView* view, const QModelIndex& index);
     void exportShown();
 
     Session& session_;
     QTabWidget* tabs_ = nullptr;
-    QTableView* values_ = nullptr;
-    QTableView* registers_ = nullptr;
-    RegisterMapModel* valuesModel_ = nullptr;
-    RegisterMapModel* registersModel_ = nullptr;
-    RegisterMapFilter* valuesFilter_ = nullptr;
-    RegisterMapFilter* registersFilter_ = nullptr;
+    MapView values_;
+    MapView registers_;
     QLineEdit* filter_ = nullptr;
     QLabel* summary_ = nullptr;
     QListView* warnings_ = nullptr;

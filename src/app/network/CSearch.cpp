@@ -63,10 +63,10 @@ CSearch::CSearch(Session& session, std::optional<SearchSettings> settings, QWidg
     status_->setMinimumWidth(status_->fontMetrics().horizontalAdvance(QStringLiteral("Search completed")) +
                              8);
 
-    auto* buttons = new QDialogButtonBox(this);
-    signIn_ = addButton(buttons, QStringLiteral("Sign In"), QDialogButtonBox::AcceptRole);
-    refresh_ = addButton(buttons, QStringLiteral("Refresh"), QDialogButtonBox::ActionRole);
-    cancel_ = addButton(buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    auto* box = new QDialogButtonBox(this);
+    buttons_.signIn = addButton(box, QStringLiteral("Sign In"), QDialogButtonBox::AcceptRole);
+    buttons_.refresh = addButton(box, QStringLiteral("Refresh"), QDialogButtonBox::ActionRole);
+    buttons_.cancel = addButton(box, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(status_);
@@ -74,23 +74,23 @@ CSearch::CSearch(Session& session, std::optional<SearchSettings> settings, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
     layout->addLayout(bottom);
-    layout->addWidget(buttons);
+    layout->addWidget(box);
     resize(760, 320);
 
     connect(list_, &QTableView::clicked, this, &CSearch::clickRow);
     // A double-click is a click and "Sign In" at once.
     connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         clickRow(index);
-        if (signIn_->isEnabled())
+        if (buttons_.signIn->isEnabled())
             signIn();
     });
-    connect(signIn_, &QPushButton::clicked, this, &CSearch::signIn);
-    connect(refresh_, &QPushButton::clicked, this, &CSearch::refresh);
-    connect(cancel_, &QPushButton::clicked, this, &CSearch::reject);
-    signIn_->setEnabled(false);
-    refresh_->setEnabled(false);
+    connect(buttons_.signIn, &QPushButton::clicked, this, &CSearch::signIn);
+    connect(buttons_.refresh, &QPushButton::clicked, this, &CSearch::refresh);
+    connect(buttons_.cancel, &QPushButton::clicked, this, &CSearch::reject);
+    buttons_.signIn->setEnabled(false);
+    buttons_.refresh->setEnabled(false);
     // Enter anywhere in the window signs in once a row is chosen.
-    signIn_->setDefault(true);
+    buttons_.signIn->setDefault(true);
 }
 
 // One row a gateway that answered; no column narrower than its bold heading.
@@ -218,8 +218,8 @@ void CSearch::signIn() {
 void CSearch::showState() {
     status_->setText(QString::fromStdString(search_.statusText()));
     progress_->setValue(search_.progress());
-    signIn_->setEnabled(search_.signInEnabled());
-    refresh_->setEnabled(search_.refreshEnabled());
+    buttons_.signIn->setEnabled(search_.signInEnabled());
+    buttons_.refresh->setEnabled(search_.refreshEnabled());
 }
 
 void CSearch::showRecords() {

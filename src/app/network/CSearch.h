@@ -41,9 +41,9 @@ public:
     [[nodiscard]] QTableView* list() const { return list_; }
     [[nodiscard]] QProgressBar* progressBar() const { return progress_; }
     [[nodiscard]] QLabel* statusLabel() const { return status_; }
-    [[nodiscard]] QPushButton* signInButton() const { return signIn_; }
-    [[nodiscard]] QPushButton* refreshButton() const { return refresh_; }
-    [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
+    [[nodiscard]] QPushButton* signInButton() const { return buttons_.signIn; }
+    [[nodiscard]] QPushButton* refreshButton() const { return buttons_.refresh; }
+    [[nodiscard]] QPushButton* cancelButton() const { return buttons_.cancel; }
     // True while the fixed-address query's worker runs.
     [[nodiscard]] bool querying() const { return query_.joinable(); }
 
@@ -78,9 +78,12 @@ private:
     QTableView* list_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
-    QPushButton* signIn_ = nullptr;
-    QPushButton* refresh_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    // The dialog's three buttons; the search's state says which can be pressed.
+    struct DialogButtons {
+        QPushButton* signIn = nullptr;
+        QPushButton* refresh = nullptr;
+        QPushButton* cancel = nullptr;
+    } buttons_;
 };
 
 // Runs the search dialog modally for the TCP models: the chosen gateway's address after

@@ -6,10 +6,10 @@
 #include "shell/Session.h"
 
 #include <QComboBox>
-#include <QItemSelectionModel>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,11 +81,11 @@ ParameterGridView::ParameterGridView(Session& session, QWidget* parent)
             &ParameterGridView::placeOverlays);
 
     QWidget* cells = table_->viewport();
-    edit_ = new QLineEdit(cells);
-    edit_->setFrame(false);
-    edit_->hide();
-    edit_->installEventFilter(this);
-    connect(edit_, &QLineEdit::textEdited, this, &ParameterGridView::markTypedText);
+    overlays_.edit = new QLineEdit(cells);
+    overlays_.edit->setFrame(false);
+    overlays_.edit->hide();
+    overlays_.edit->installEventFilter(this);
+    connect(overlays_.edit, &QLineEdit::textEdited, this, &ParameterGridView::markTypedText);
     // The Info pane follows the current row, moved by the keyboard or a click.
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -93,29 +93,29 @@ ParameterGridView::ParameterGridView(Session& session, QWidget* parent)
                     Q_EMIT annotationChanged(QString::fromStdString(grid_.helpText(current.row())));
             });
 
-    list_ = new GridChoiceList(cells);
-    list_->hide();
-    list_->installEventFilter(this);
-    connect(list_, &QComboBox::activated, this, &ParameterGridView::commitChoice);
+    overlays_.list = new GridChoiceList(cells);
+    overlays_.list->hide();
+    overlays_.list->installEventFilter(this);
+    connect(overlays_.list, &QComboBox::activated, this, &ParameterGridView::commitChoice);
     // A list closed without a pick is cancelled once the pick, if any, has been handled.
-    list_->popupClosed = [this] {
+    overlays_.list->popupClosed = [this] {
         QTimer::singleShot(0, this, [this] {
-            if (choosing_ && !list_->view()->isVisible())
+            if (choosing_ && !overlays_.list->view()->isVisible())
                 cancelChoiceList();
         });
     };
 
-    button_ = new QPushButton(tr("Configuration"), cells);
-    button_->setAccessibleName(button_->text());
-    button_->setFocusPolicy(Qt::NoFocus);
-    button_->hide();
+    overlays_.button = new QPushButton(tr("Configuration"), cells);
+    overlays_.button->setAccessibleName(overlays_.button->text());
+    overlays_.button->setFocusPolicy(Qt::NoFocus);
+    overlays_.button->hide();
 }
 
 // The editors lose the focus while the view goes: nothing is left to commit or cancel then.
 ParameterGridView::~ParameterGridView() {
     editing_ = false;
     choosing_ = false;
-    list_->popupClosed = nullptr;
+    overlays_.list->popupClosed = nullptr;
 }
 
 void ParameterGridView::setAdvancedDialog(ParameterGrid::AdvancedDialog dialog) {
@@ -127,11 +127,11 @@ QTableView* ParameterGridView::table() const {
 }
 
 QLineEdit* ParameterGridView::editBox() const {
-    return edit_;
+    return overlays_.edit;
 }
 
 QComboBox* ParameterGridView::choiceList() const {
-    return list_;
+    return overlays_.list;
 }
 
 QRect ParameterGridView::editorGeometry(const QRect& cell, int columnWidth, int rowHeight) {
@@ -145,7 +145,7 @@ QRect ParameterGridView::valueCellGeometry(int row) const {
 
 void ParameterGridView::showItem(const korvan::TreeTag& tag, const QString& label) {
     hideEditors();
-    button_->hide();
+    overlays_.button->hide();
     grid_.show(tag, label.toStdString());
     tag_ = tag;
     label_ = label;
@@ -176,29 +176,29 @@ void ParameterGridView::redraw() {
 
 void ParameterGridView::showConfigurationButton() {
     if (!grid_.showsAdvancedLayout()) {
-        button_->hide();
+        overlays_.button->hide();
         return;
     }
-    button_->setGeometry(valueCellGeometry(6));
-    button_->show();
+    overlays_.button->setGeometry(valueCellGeometry(6));
+    overlays_.button->show();
 }
 
 void ParameterGridView::placeOverlays() {
     if (editing_)
-        edit_->setGeometry(valueCellGeometry(editRow_));
+        overlays_.edit->setGeometry(valueCellGeometry(editRow_));
     if (choosing_)
-        list_->setGeometry(valueCellGeometry(editRow_));
-    if (button_->isVisible())
-        button_->setGeometry(valueCellGeometry(6));
+        overlays_.list->setGeometry(valueCellGeometry(editRow_));
+    if (overlays_.button->isVisible())
+        overlays_.button->setGeometry(valueCellGeometry(6));
 }
 
 void ParameterGridView::hideEditors() {
     editing_ = false;
     choosing_ = false;
-    edit_->hide();
-    list_->hidePopup();
-    list_->hide();
-    list_->clear();
+    overlays_.edit->hide();
+    overlays_.list->hidePopup();
+    overlays_.list->hide();
+    overlays_.list->clear();
 }
 
 void ParameterGridView::clickCell(const QModelIndex& index) {
@@ -227,32 +227,33 @@ void ParameterGridView::clickCell(const QModelIndex& index) {
 void ParameterGridView::openEditBox(int row) {
     const GridRow& shown = grid_.rows()[static_cast<std::size_t>(row)];
     editRow_ = row;
-    edit_->setText(QString::fromStdString(shown.value));
-    edit_->setAccessibleName(QString::fromStdString(shown.name));
+    overlays_.edit->setText(QString::fromStdString(shown.value));
+    overlays_.edit->setAccessibleName(QString::fromStdString(shown.name));
     // The accepted range is the row's help text ("0~255"), shown while typing.
     const QString help = QString::fromStdString(grid_.helpText(row));
-    edit_->setToolTip(help);
-    edit_->setPlaceholderText(help);
-    markTypedText(edit_->text());
-    edit_->setGeometry(valueCellGeometry(row));
-    edit_->show();
-    edit_->raise();
+    overlays_.edit->setToolTip(help);
+    overlays_.edit->setPlaceholderText(help);
+    markTypedText(overlays_.edit->text());
+    overlays_.edit->setGeometry(valueCellGeometry(row));
+    overlays_.edit->show();
+    overlays_.edit->raise();
     editing_ = true;
-    edit_->setFocus(Qt::OtherFocusReason);
-    edit_->selectAll();
+    overlays_.edit->setFocus(Qt::OtherFocusReason);
+    overlays_.edit->selectAll();
 }
 
 void ParameterGridView::markTypedText(const QString& text) {
     const bool accepted = grid_.acceptsText(text.toStdString());
-    edit_->setStyleSheet(accepted ? QString() : QStringLiteral("QLineEdit { border: 2px solid #d00000; }"));
-    edit_->setProperty("refused", !accepted);
+    overlays_.edit->setStyleSheet(accepted ? QString()
+                                           : QStringLiteral("QLineEdit { border: 2px solid #d00000; }"));
+    overlays_.edit->setProperty("refused", !accepted);
 }
 
 void ParameterGridView::cancelEditBox() {
     if (!editing_)
         return;
     editing_ = false;
-    edit_->hide();
+    overlays_.edit->hide();
     table_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -294,7 +295,8 @@ bool ParameterGridView::handleGridKey(const QKeyEvent& key) {
     if (!current.isValid() || editing_ || choosing_)
         return false;
     const bool altDown = key.key() == Qt::Key_Down && key.modifiers() == Qt::AltModifier;
-    const bool opens = key.key() == Qt::Key_F2 || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || altDown;
+    const bool opens =
+        key.key() == Qt::Key_F2 || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || altDown;
     const QString typed = key.text();
     const bool typing = !opens && !typed.isEmpty() && typed.at(0).isPrint() &&
                         (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
@@ -303,7 +305,7 @@ bool ParameterGridView::handleGridKey(const QKeyEvent& key) {
     clickCell(model_->index(current.row(), ParameterGridModel::ValueColumn));
     // A typed character replaces the value, as in a spreadsheet.
     if (typing && editing_) {
-        edit_->setText(typed);
+        overlays_.edit->setText(typed);
         markTypedText(typed);
     }
     return true;
@@ -313,8 +315,8 @@ void ParameterGridView::commitEditBox() {
     if (!editing_)
         return;
     editing_ = false;
-    const QString text = edit_->text();
-    edit_->hide();
+    const QString text = overlays_.edit->text();
+    overlays_.edit->hide();
     const ResultCode code = grid_.commitText(text.toStdString());
     redraw();
     if (succeeded(code) && tag_ && tag_->kind == TreeItemKind::Node && editRow_ == 0 &&
@@ -331,27 +333,27 @@ void ParameterGridView::commitEditBox() {
 void ParameterGridView::openChoiceList(int row) {
     const GridRow& shown = grid_.rows()[static_cast<std::size_t>(row)];
     editRow_ = row;
-    list_->clear();
+    overlays_.list->clear();
     for (const std::string& choice : shown.item->choices())
-        list_->addItem(QString::fromStdString(choice));
-    list_->setAccessibleName(QString::fromStdString(shown.name));
-    list_->setGeometry(valueCellGeometry(row));
-    list_->setCurrentIndex(0);
-    list_->show();
-    list_->raise();
+        overlays_.list->addItem(QString::fromStdString(choice));
+    overlays_.list->setAccessibleName(QString::fromStdString(shown.name));
+    overlays_.list->setGeometry(valueCellGeometry(row));
+    overlays_.list->setCurrentIndex(0);
+    overlays_.list->show();
+    overlays_.list->raise();
     choosing_ = true;
-    list_->setFocus(Qt::OtherFocusReason);
-    list_->showPopup();
+    overlays_.list->setFocus(Qt::OtherFocusReason);
+    overlays_.list->showPopup();
 }
 
 void ParameterGridView::commitChoice(int entry) {
     if (!choosing_)
         return;
     choosing_ = false;
-    const QString text = list_->itemText(entry);
+    const QString text = overlays_.list->itemText(entry);
     const int row = editRow_;
-    list_->hide();
-    list_->clear();
+    overlays_.list->hide();
+    overlays_.list->clear();
     const ListCommitEffect effect =
         grid_.commitChoice(entry >= 0 ? std::optional<std::string>(text.toStdString()) : std::nullopt);
     redraw();
@@ -366,9 +368,9 @@ void ParameterGridView::cancelChoiceList() {
     if (!choosing_)
         return;
     choosing_ = false;
-    const bool hadFocus = list_->hasFocus();
-    list_->hide();
-    list_->clear();
+    const bool hadFocus = overlays_.list->hasFocus();
+    overlays_.list->hide();
+    overlays_.list->clear();
     if (hadFocus)
         table_->setFocus(Qt::OtherFocusReason);
 }
@@ -394,15 +396,17 @@ bool ParameterGridView::scrollByWheel(const QWheelEvent& event) {
 }
 
 bool ParameterGridView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && event->type() == QEvent::KeyPress && handleEditKey(static_cast<QKeyEvent&>(*event)))
+    if (watched == overlays_.edit && event->type() == QEvent::KeyPress &&
+        handleEditKey(static_cast<QKeyEvent&>(*event)))
         return true;
-    if (watched == edit_ && losesFocus(*event))
+    if (watched == overlays_.edit && losesFocus(*event))
         commitEditBox();
-    else if (watched == list_ && event->type() == QEvent::KeyPress &&
-             static_cast<QKeyEvent&>(*event).key() == Qt::Key_Escape && !list_->view()->isVisible()) {
+    else if (watched == overlays_.list && event->type() == QEvent::KeyPress &&
+             static_cast<QKeyEvent&>(*event).key() == Qt::Key_Escape &&
+             !overlays_.list->view()->isVisible()) {
         cancelChoiceList();
         return true;
-    } else if (watched == list_ && losesFocus(*event) && !list_->view()->isVisible())
+    } else if (watched == overlays_.list && losesFocus(*event) && !overlays_.list->view()->isVisible())
         cancelChoiceList();
     else if (watched == table_ && event->type() == QEvent::KeyPress)
         return handleGridKey(static_cast<QKeyEvent&>(*event)) || QWidget::eventFilter(watched, event);

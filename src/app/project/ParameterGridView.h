@@ -39,7 +39,7 @@ public:
     [[nodiscard]] ParameterGridModel* gridModel() const { return model_; }
     [[nodiscard]] QLineEdit* editBox() const;
     [[nodiscard]] QComboBox* choiceList() const;
-    [[nodiscard]] QPushButton* configurationButton() const { return button_; }
+    [[nodiscard]] QPushButton* configurationButton() const { return overlays_.button; }
 
     // Where an in-place editor (and the "Configuration" button) lies over a value cell: the
     // cell's left edge and top, the column's width less the free part, the row's height
@@ -95,9 +95,12 @@ private:
     ParameterGrid& grid_;
     QTableView* table_ = nullptr;
     ParameterGridModel* model_ = nullptr;
-    QLineEdit* edit_ = nullptr;
-    GridChoiceList* list_ = nullptr;
-    QPushButton* button_ = nullptr;
+    // What lies over a value cell: the two in-place editors and the "Configuration" button.
+    struct Overlays {
+        QLineEdit* edit = nullptr;
+        GridChoiceList* list = nullptr;
+        QPushButton* button = nullptr;
+    } overlays_;
     ParameterGrid::AdvancedDialog dialog_;
     std::optional<TreeTag> tag_;
     QString label_;

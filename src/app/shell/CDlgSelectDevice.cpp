@@ -1,6 +1,6 @@
 #include "shell/CDlgSelectDevice.h"
 
-#include "support/PictureView.h"
+#include "shell/BannerDialog.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -11,30 +11,23 @@ namespace {
 
 constexpr GatewayModel offered[] = {GatewayModel::Vela1hTcp, GatewayModel::Vela3hTcp,
                                     GatewayModel::Vela3hRtu};
-constexpr int dialogWidth = 480;
-constexpr int dialogHeight = 300;
+
+QString modelText(GatewayModel model) {
+    return QString::fromUtf8(modelName(model).data(), static_cast<qsizetype>(modelName(model).size()));
+}
 
 } // namespace
 
 CDlgSelectDevice::CDlgSelectDevice(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Select Device"));
     setAccessibleName(windowTitle());
-    setFixedSize(dialogWidth, dialogHeight);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* banner = new PictureView(QStringLiteral(":/banner.svg"), this);
-    banner->setAccessibleName(QStringLiteral("Korvan"));
-    // The banner fills the upper half, stretched to the dialog's width.
-    banner->setFixedHeight(dialogHeight / 2);
-    layout->addWidget(banner);
+    QVBoxLayout* layout = layOutBelowBanner(*this, 0);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(24, 0, 24, 0);
     buttons->setSpacing(16);
     for (GatewayModel model : offered) {
-        const QString name =
-            QString::fromUtf8(modelName(model).data(), static_cast<qsizetype>(modelName(model).size()));
+        const QString name = modelText(model);
         auto* button = new QPushButton(name, this);
         button->setObjectName(name);
         button->setAccessibleName(name);
@@ -53,8 +46,7 @@ CDlgSelectDevice::CDlgSelectDevice(QWidget* parent) : QDialog(parent) {
 }
 
 QPushButton* CDlgSelectDevice::button(GatewayModel model) const {
-    return findChild<QPushButton*>(
-        QString::fromUtf8(modelName(model).data(), static_cast<qsizetype>(modelName(model).size())));
+    return findChild<QPushButton*>(modelText(model));
 }
 
 void CDlgSelectDevice::pick(GatewayModel model) {

@@ -1,8 +1,7 @@
 #include "shell/CDlgSelectMode.h"
 
 #include "app/AppState.h"
-#include "app/AppState.h"
-#include "support/PictureView.h"
+#include "shell/BannerDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -12,26 +11,13 @@
 #include <QVBoxLayout>
 
 namespace korvan::gui {
-namespace {
-
-constexpr int dialogWidth = 480;
-constexpr int dialogHeight = 300;
-
-} // namespace
 
 CDlgSelectMode::CDlgSelectMode(AppState& state, QWidget* parent)
     : QDialog(parent), state_(state), config_(new QRadioButton(QStringLiteral("Config"), this)),
       debug_(new QRadioButton(QStringLiteral("Debug"), this)) {
     setWindowTitle(QStringLiteral("Korvan"));
     setAccessibleName(windowTitle());
-    setFixedSize(dialogWidth, dialogHeight);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 12);
-    auto* banner = new PictureView(QStringLiteral(":/banner.svg"), this);
-    banner->setAccessibleName(QStringLiteral("Korvan"));
-    banner->setFixedHeight(dialogHeight / 2);
-    layout->addWidget(banner);
+    QVBoxLayout* layout = layOutBelowBanner(*this, 12);
 
     auto* group = new QGroupBox(QStringLiteral("Select Mode"), this);
     group->setAccessibleName(group->title());

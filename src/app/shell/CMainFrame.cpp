@@ -2,14 +2,14 @@
 
 #include "app/AppState.h"
 #include "app/ProjectDocument.h"
-#include "export/SpreadsheetExport.h"
-#include "gateway/GatewayBackupsDialog.h"
-#include "gateway/CDlgSetSrialPort.h"
-#include "gateway/VerifyResultDialog.h"
 #include "app/ReportTrace.h"
+#include "export/SpreadsheetExport.h"
+#include "gateway/CDlgSetSrialPort.h"
 #include "gateway/CommissioningReportFile.h"
+#include "gateway/GatewayBackupsDialog.h"
 #include "gateway/GatewayController.h"
 #include "gateway/LinkTracePane.h"
+#include "gateway/VerifyResultDialog.h"
 #include "help/HelpAndAbout.h"
 #include "help/HelpKey.h"
 #include "help/NewsPane.h"
@@ -37,12 +37,12 @@
 #include "tools/CDlgDiagnose.h"
 #include "tools/CDlgIEEE754FloatTrans.h"
 #include "tools/CDlgMemoryDisplay.h"
-#include "tools/ModbusViewWindow.h"
 #include "tools/CDlgPacketASCIITranslate.h"
 #include "tools/CDlgSerialDebug2.h"
 #include "tools/DeviceScanWindow.h"
-#include "tools/LoopCheckWindow.h"
 #include "tools/LiveToolWindows.h"
+#include "tools/LoopCheckWindow.h"
+#include "tools/ModbusViewWindow.h"
 #include "tools/dlgSet.h"
 
 #include <QAction>
@@ -84,8 +84,9 @@ QFont timesNewRoman(double points) {
     return font;
 }
 
-QDockWidget* makeDock(const QString& name, QWidget* content, QWidget* parent) {
-    auto* dock = new QDockWidget(QString::fromUtf8(paneCaption), parent);
+QDockWidget* makeDock(const QString& name, QWidget* content, QWidget* parent,
+                      const QString& caption = QString::fromUtf8(paneCaption)) {
+    auto* dock = new QDockWidget(caption, parent);
     dock->setObjectName(name);
     dock->setWidget(content);
     return dock;
@@ -115,10 +116,11 @@ CMainFrame::CMainFrame(Session& session, QSettings& settings, QWidget* parent)
     reportRun_ = new CommissioningReportRun(session, this);
     reportRun_->setSignIn([this](QWidget* over) { return gateway_->ensureSignedIn(over); });
     connect(reportRun_, &CommissioningReportRun::activityChanged, controller_, &ActionController::refresh);
-    connect(reportRun_, &CommissioningReportRun::finished, this, [this](const QString& path, const QString& problem) {
-        if (!problem.isEmpty())
-            session_.prompt().message(QStringLiteral("%1: %2").arg(path, problem).toStdString());
-    });
+    connect(reportRun_, &CommissioningReportRun::finished, this,
+            [this](const QString& path, const QString& problem) {
+                if (!problem.isEmpty())
+                    session_.prompt().message(QStringLiteral("%1: %2").arg(path, problem).toStdString());
+            });
 
     buildPanes();
     buildToolBar();
@@ -151,65 +153,63 @@ LinkTrace& programTrace() {
 } // namespace
 
 void CMainFrame::buildPanes() {
-    treePane_ = new ProjectTreePane(session_, this);
-    treePane_->setAccessibleName(QStringLiteral("Project tree"));
-    treePane_->setContextActions(actions_.treeContext());
-    treePane_->setCommandChooser(commandChooser(this, session_.prompt()));
-    treeDock_ = makeDock(QStringLiteral("treePane"), treePane_, this);
-    addDockWidget(Qt::LeftDockWidgetArea, treeDock_);
+    tree_.pane = new ProjectTreePane(session_, this);
+    tree_.pane->setAccessibleName(QStringLiteral("Project tree"));
+    tree_.pane->setContextActions(actions_.treeContext());
+    tree_.pane->setCommandChooser(commandChooser(this, session_.prompt()));
+    tree_.dock = makeDock(QStringLiteral("treePane"), tree_.pane, this);
+    addDockWidget(Qt::LeftDockWidgetArea, tree_.dock);
 
     gridView_ = new ParameterGridView(session_, this);
     gridView_->setAccessibleName(QStringLiteral("Parameters"));
     setCentralWidget(gridView_);
 
-    tabs_ = new QTabWidget(this);
-    info_ = new InfoPane([this] { return session_.tree.selection(); }, tabs_);
-    news_ = new NewsPane(session_.state, tabs_);
+    bottom_.pane = new QTabWidget(this);
+    info_ = new InfoPane([this] { return session_.tree.selection(); }, bottom_.pane);
+    news_ = new NewsPane(session_.state, bottom_.pane);
     news_->setAccessibleName(QStringLiteral("News"));
-    tabs_->addTab(info_, QStringLiteral("Info"));
-    tabs_->addTab(news_, QStringLiteral("News"));
-    tabs_->setCurrentWidget(news_);
-    bottomDock_ = makeDock(QStringLiteral("bottomPane"), tabs_, this);
+    bottom_.pane->addTab(info_, QStringLiteral("Info"));
+    bottom_.pane->addTab(news_, QStringLiteral("News"));
+    bottom_.pane->setCurrentWidget(news_);
+    bottom_.dock = makeDock(QStringLiteral("bottomPane"), bottom_.pane, this);
 
     // The register map spans the grid above the bottom pane, hidden until View shows it.
-    registerMap_ = new RegisterMapPane(session_, this);
-    registerMap_->setAccessibleName(QStringLiteral("Register Map"));
-    registerMapDock_ = makeDock(QStringLiteral("registerMapPane"), registerMap_, this);
-    registerMapDock_->setWindowTitle(QStringLiteral("Register Map"));
-    addDockWidget(Qt::BottomDockWidgetArea, registerMapDock_, Qt::Vertical);
-    addDockWidget(Qt::BottomDockWidgetArea, bottomDock_, Qt::Vertical);
+    registerMap_.pane = new RegisterMapPane(session_, this);
+    registerMap_.pane->setAccessibleName(QStringLiteral("Register Map"));
+    registerMap_.dock = makeDock(QStringLiteral("registerMapPane"), registerMap_.pane, this);
+    registerMap_.dock->setWindowTitle(QStringLiteral("Register Map"));
+    addDockWidget(Qt::BottomDockWidgetArea, registerMap_.dock, Qt::Vertical);
+    addDockWidget(Qt::BottomDockWidgetArea, bottom_.dock, Qt::Vertical);
 
     traceAttachment_ = std::make_unique<os::RecorderAttachment>(&programTrace());
-    tracePane_ = new LinkTracePane(programTrace(), this);
-    traceDock_ = new QDockWidget(QStringLiteral("Link Trace"), this);
-    traceDock_->setObjectName(QStringLiteral("traceDock"));
-    traceDock_->setWidget(tracePane_);
+    trace_.pane = new LinkTracePane(programTrace(), this);
+    trace_.dock = makeDock(QStringLiteral("traceDock"), trace_.pane, this, QStringLiteral("Link Trace"));
     // A tab beside the bottom pane, so that its rows get the window's whole width; shown, it
     // comes to the front.
-    tabifyDockWidget(bottomDock_, traceDock_);
-    traceDock_->hide();
-    connect(traceDock_->toggleViewAction(), &QAction::toggled, traceDock_, [this](bool shown) {
+    tabifyDockWidget(bottom_.dock, trace_.dock);
+    trace_.dock->hide();
+    connect(trace_.dock->toggleViewAction(), &QAction::toggled, trace_.dock, [this](bool shown) {
         // The tab exists only once the dock is visible: raise it after the show is done.
         if (shown)
-            QTimer::singleShot(0, traceDock_, [this] { traceDock_->raise(); });
+            QTimer::singleShot(0, trace_.dock, [this] { trace_.dock->raise(); });
     });
 
     // The tree pane reaches down to the window's bottom; the bottom pane spans the grid. The
     // map is hidden first: hidden after the sizing, it would leave its height to the bottom pane.
-    registerMapDock_->hide();
+    registerMap_.dock->hide();
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
-    resizeDocks({treeDock_}, {treePaneWidth}, Qt::Horizontal);
-    resizeDocks({bottomDock_}, {bottomPaneHeight}, Qt::Vertical);
+    resizeDocks({tree_.dock}, {treePaneWidth}, Qt::Horizontal);
+    resizeDocks({bottom_.dock}, {bottomPaneHeight}, Qt::Vertical);
     // Shown from the View menu, the map takes its height from the bottom pane and the grid.
-    connect(registerMapDock_->toggleViewAction(), &QAction::triggered, this, [this](bool shown) {
-        if (shown && !registerMapDock_->isFloating())
-            resizeDocks({registerMapDock_, bottomDock_}, {registerMapPaneHeight, bottomPaneHeight},
+    connect(registerMap_.dock->toggleViewAction(), &QAction::triggered, this, [this](bool shown) {
+        if (shown && !registerMap_.dock->isFloating())
+            resizeDocks({registerMap_.dock, bottom_.dock}, {registerMapPaneHeight, bottomPaneHeight},
                         Qt::Vertical);
     });
 }
 
 QAction* CMainFrame::registerMapAction() const {
-    return registerMapDock_->toggleViewAction();
+    return registerMap_.dock->toggleViewAction();
 }
 
 void CMainFrame::buildToolBar() {
@@ -255,14 +255,14 @@ void CMainFrame::buildMenus() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("View(&V)"));
     QAction* toolBox = toolBar_->toggleViewAction();
     toolBox->setText(QStringLiteral("Tool Box(&T)"));
-    QAction* tree = treeDock_->toggleViewAction();
+    QAction* tree = tree_.dock->toggleViewAction();
     tree->setText(QStringLiteral("Tree(&L)"));
-    QAction* annotation = bottomDock_->toggleViewAction();
+    QAction* annotation = bottom_.dock->toggleViewAction();
     annotation->setText(QStringLiteral("Annotation(&I)"));
-    QAction* registerMap = registerMapDock_->toggleViewAction();
+    QAction* registerMap = registerMap_.dock->toggleViewAction();
     registerMap->setText(QStringLiteral("Register Map(&R)"));
     registerMap->setToolTip(QStringLiteral("Show which Modbus register holds which HART value"));
-    QAction* trace = traceDock_->toggleViewAction();
+    QAction* trace = trace_.dock->toggleViewAction();
     trace->setText(QStringLiteral("Link Trace(&K)"));
     view->addActions({toolBox, tree, annotation, registerMap, trace});
 
@@ -278,19 +278,21 @@ void CMainFrame::buildMenus() {
 }
 
 void CMainFrame::connectPanes() {
-    connect(treePane_, &ProjectTreePane::itemSelected, gridView_, &ParameterGridView::showItem);
-    connect(treePane_, &ProjectTreePane::selectionCleared, gridView_, &ParameterGridView::clear);
-    connect(treePane_, &ProjectTreePane::selectionCleared, info_, [this] { info_->setAnnotation(QString()); });
-    connect(treePane_, &ProjectTreePane::itemSelected, info_, &InfoPane::refresh);
-    connect(treePane_, &ProjectTreePane::flagsChanged, controller_, &ActionController::refresh);
-    connect(treePane_, &ProjectTreePane::gridRequested, gridView_, &ParameterGridView::focusFirstRow);
-    connect(gridView_, &ParameterGridView::treeRequested, treePane_,
-            [this] { treePane_->treeView()->setFocus(Qt::OtherFocusReason); });
+    connect(tree_.pane, &ProjectTreePane::itemSelected, gridView_, &ParameterGridView::showItem);
+    connect(tree_.pane, &ProjectTreePane::selectionCleared, gridView_, &ParameterGridView::clear);
+    connect(tree_.pane, &ProjectTreePane::selectionCleared, info_,
+            [this] { info_->setAnnotation(QString()); });
+    connect(tree_.pane, &ProjectTreePane::itemSelected, info_, &InfoPane::refresh);
+    connect(tree_.pane, &ProjectTreePane::flagsChanged, controller_, &ActionController::refresh);
+    connect(tree_.pane, &ProjectTreePane::gridRequested, gridView_, &ParameterGridView::focusFirstRow);
+    connect(gridView_, &ParameterGridView::treeRequested, tree_.pane,
+            [this] { tree_.pane->treeView()->setFocus(Qt::OtherFocusReason); });
 
     connect(gridView_, &ParameterGridView::annotationChanged, info_, &InfoPane::setAnnotation);
-    connect(gridView_, &ParameterGridView::cellClicked, this, [this] { tabs_->setCurrentWidget(info_); });
-    connect(gridView_, &ParameterGridView::treeRebuildRequested, this, [this] { treePane_->rebuild(true); });
-    connect(gridView_, &ParameterGridView::selectedLabelChanged, treePane_,
+    connect(gridView_, &ParameterGridView::cellClicked, this,
+            [this] { bottom_.pane->setCurrentWidget(info_); });
+    connect(gridView_, &ParameterGridView::treeRebuildRequested, this, [this] { tree_.pane->rebuild(true); });
+    connect(gridView_, &ParameterGridView::selectedLabelChanged, tree_.pane,
             &ProjectTreePane::setSelectedLabel);
     connect(gridView_, &ParameterGridView::flagsChanged, controller_, &ActionController::refresh);
 
@@ -299,7 +301,7 @@ void CMainFrame::connectPanes() {
     connect(projects_, &ProjectController::recentFilesChanged, this, &CMainFrame::refreshRecentFiles);
     connect(projects_, &ProjectController::flagsChanged, controller_, &ActionController::refresh);
     connect(projects_, &ProjectController::historyStepping, gridView_, &ParameterGridView::clear);
-    connect(projects_, &ProjectController::historyStepped, treePane_, &ProjectTreePane::showTag);
+    connect(projects_, &ProjectController::historyStepped, tree_.pane, &ProjectTreePane::showTag);
 
     connect(gateway_, &GatewayController::flagsChanged, controller_, &ActionController::refresh);
     connect(gateway_, &GatewayController::holdProjectReaders, this, &CMainFrame::holdProjectReaders);
@@ -309,11 +311,11 @@ void CMainFrame::connectPanes() {
 
     // Every edit, undo, open, new and upload ends in a refresh of the actions: the register
     // map and the channel's budget follow it.
-    connect(controller_, &ActionController::refreshed, registerMap_, &RegisterMapPane::scheduleRebuild);
+    connect(controller_, &ActionController::refreshed, registerMap_.pane, &RegisterMapPane::scheduleRebuild);
     connect(controller_, &ActionController::refreshed, info_, &InfoPane::refresh);
-    connect(registerMap_, &RegisterMapPane::commandActivated, this, [this](const TreeTag& tag) {
-        treePane_->showTag(tag);
-        treeDock_->show();
+    connect(registerMap_.pane, &RegisterMapPane::commandActivated, this, [this](const TreeTag& tag) {
+        tree_.pane->showTag(tag);
+        tree_.dock->show();
     });
 }
 
@@ -324,7 +326,7 @@ void CMainFrame::holdProjectReaders(bool held) {
         info_->setAnnotation(QString());
     }
     info_->hold(held);
-    registerMap_->hold(held);
+    registerMap_.pane->hold(held);
 }
 
 void CMainFrame::connectCommands() {
@@ -336,12 +338,12 @@ void CMainFrame::connectCommands() {
     connect(actions_.undo, &QAction::triggered, projects_, &ProjectController::undo);
     connect(actions_.redo, &QAction::triggered, projects_, &ProjectController::redo);
 
-    connect(actions_.addNode, &QAction::triggered, treePane_, &ProjectTreePane::addNode);
-    connect(actions_.deleteNode, &QAction::triggered, treePane_, &ProjectTreePane::deleteNode);
-    connect(actions_.copyNode, &QAction::triggered, treePane_, &ProjectTreePane::copyNode);
-    connect(actions_.pasteNode, &QAction::triggered, treePane_, &ProjectTreePane::pasteNode);
-    connect(actions_.addCommand, &QAction::triggered, treePane_, &ProjectTreePane::addCommand);
-    connect(actions_.deleteCommand, &QAction::triggered, treePane_, &ProjectTreePane::deleteCommand);
+    connect(actions_.addNode, &QAction::triggered, tree_.pane, &ProjectTreePane::addNode);
+    connect(actions_.deleteNode, &QAction::triggered, tree_.pane, &ProjectTreePane::deleteNode);
+    connect(actions_.copyNode, &QAction::triggered, tree_.pane, &ProjectTreePane::copyNode);
+    connect(actions_.pasteNode, &QAction::triggered, tree_.pane, &ProjectTreePane::pasteNode);
+    connect(actions_.addCommand, &QAction::triggered, tree_.pane, &ProjectTreePane::addCommand);
+    connect(actions_.deleteCommand, &QAction::triggered, tree_.pane, &ProjectTreePane::deleteCommand);
 
     connect(actions_.upload, &QAction::triggered, gateway_, &GatewayController::upload);
     connect(actions_.download, &QAction::triggered, gateway_, &GatewayController::download);
@@ -403,8 +405,8 @@ void CMainFrame::refreshRecentFiles() {
 void CMainFrame::showProjectReplaced(bool reselect) {
     gridView_->clear();
     info_->setAnnotation(QString());
-    treePane_->resetSelection();
-    treePane_->rebuild(reselect);
+    tree_.pane->resetSelection();
+    tree_.pane->rebuild(reselect);
     controller_->refresh();
 }
 
@@ -445,13 +447,13 @@ void CMainFrame::selectMode() {
 void CMainFrame::autoMapping() {
     // No edit may be pending while the addresses are rewritten: the view returns to
     // "Fieldbus" first.
-    treePane_->selectFirstItem();
+    tree_.pane->selectFirstItem();
     session_.document.autoMapping();
     controller_->refresh();
 }
 
 void CMainFrame::autoMappingAligned() {
-    treePane_->selectFirstItem();
+    tree_.pane->selectFirstItem();
     session_.document.autoMapping(true);
     controller_->refresh();
 }
@@ -465,7 +467,7 @@ void CMainFrame::plcLayout() {
         this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    treePane_->selectFirstItem();
+    tree_.pane->selectFirstItem();
     static_cast<void>(session_.document.plcLayout(selection, dialog.order()));
     controller_->refresh();
 }
@@ -474,7 +476,7 @@ void CMainFrame::lengthsFromCatalogue() {
     const std::optional<TreeTag> selection = session_.tree.selection();
     gridView_->clear();
     static_cast<void>(session_.document.lengthsFromCatalogue(selection));
-    treePane_->showTag(selection);
+    tree_.pane->showTag(selection);
     controller_->refresh();
 }
 
@@ -498,7 +500,7 @@ void CMainFrame::serialSetting() {
 }
 
 void CMainFrame::showDifference(const DifferenceTarget& target) {
-    if (!treePane_->showDifference(target))
+    if (!tree_.pane->showDifference(target))
         return;
     raise();
     activateWindow();
@@ -533,7 +535,7 @@ void CMainFrame::findDevices() {
         // The scan runs over the session's gateway, signed in to as every operation is.
         deviceScan_->setSignIn([this] { return gateway_->signIn(); });
         connect(deviceScan_, &DeviceScanWindow::projectChanged, this, [this] {
-            treePane_->selectFirstItem();
+            tree_.pane->selectFirstItem();
             controller_->refresh();
         });
         connect(deviceScan_, &DeviceScanWindow::activityChanged, controller_, &ActionController::refresh);
@@ -560,7 +562,7 @@ bool CMainFrame::importInstrumentList(const std::string& path) {
         session_.prompt().message("The instrument list is refused, nothing was changed: " + read.error);
         return false;
     }
-    treePane_->selectFirstItem();
+    tree_.pane->selectFirstItem();
     const bool added = session_.document.addInstruments(read.instruments, "Import Instrument List");
     controller_->refresh();
     return added;
@@ -630,7 +632,7 @@ void CMainFrame::loopCheck() {
                     COrlaCommand* command =
                         node ? node->commandByNumber(static_cast<std::uint32_t>(commandNumber)) : nullptr;
                     if (command != nullptr)
-                        treePane_->showTag(TreeTag{TreeItemKind::Command, nullptr, channel, node, command});
+                        tree_.pane->showTag(TreeTag{TreeItemKind::Command, nullptr, channel, node, command});
                 });
     }
     loopCheck_->present();
@@ -645,10 +647,10 @@ void CMainFrame::commissioningReport() {
         return;
     // The Link Trace's rows, when it recorded any, are summed up in the report.
     std::optional<TraceSummary> trace;
-    if (tracePane_->model()->rowCount() > 0) {
+    if (trace_.pane->model()->rowCount() > 0) {
         trace.emplace();
-        for (int row = 0; row < tracePane_->model()->rowCount(); ++row)
-            addToTraceSummary(tracePane_->model()->row(row), *trace);
+        for (int row = 0; row < trace_.pane->model()->rowCount(); ++row)
+            addToTraceSummary(trace_.pane->model()->row(row), *trace);
     }
     std::vector<LoopCheckRow> rows = loopCheck_ ? loopCheck_->results() : std::vector<LoopCheckRow>{};
     if (!reportRun_->start(QString::fromStdString(*path), std::move(rows), trace))

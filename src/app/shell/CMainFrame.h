@@ -62,7 +62,7 @@ public:
     [[nodiscard]] const MainActions& actions() const { return actions_; }
     [[nodiscard]] ProjectController& projects() const { return *projects_; }
     [[nodiscard]] ActionController& actionController() const { return *controller_; }
-    [[nodiscard]] ProjectTreePane* treePane() const { return treePane_; }
+    [[nodiscard]] ProjectTreePane* treePane() const { return tree_.pane; }
     [[nodiscard]] ParameterGridView* gridView() const { return gridView_; }
     [[nodiscard]] QPlainTextEdit* infoPane() const;
     [[nodiscard]] GatewayController& gatewayController() const { return *gateway_; }
@@ -71,16 +71,16 @@ public:
     [[nodiscard]] QLabel* gatewayLabel() const { return gatewayLabel_; }
     [[nodiscard]] QString gatewayText() const;
     [[nodiscard]] NewsPane* newsPane() const { return news_; }
-    [[nodiscard]] QTabWidget* bottomTabs() const { return tabs_; }
+    [[nodiscard]] QTabWidget* bottomTabs() const { return bottom_.pane; }
     [[nodiscard]] QToolBar* toolBar() const { return toolBar_; }
-    [[nodiscard]] QDockWidget* treeDock() const { return treeDock_; }
-    [[nodiscard]] QDockWidget* bottomDock() const { return bottomDock_; }
-    [[nodiscard]] RegisterMapPane* registerMapPane() const { return registerMap_; }
-    [[nodiscard]] QDockWidget* registerMapDock() const { return registerMapDock_; }
+    [[nodiscard]] QDockWidget* treeDock() const { return tree_.dock; }
+    [[nodiscard]] QDockWidget* bottomDock() const { return bottom_.dock; }
+    [[nodiscard]] RegisterMapPane* registerMapPane() const { return registerMap_.pane; }
+    [[nodiscard]] QDockWidget* registerMapDock() const { return registerMap_.dock; }
     // View / "Register Map": shows and hides the register map's pane.
     [[nodiscard]] QAction* registerMapAction() const;
-    [[nodiscard]] QDockWidget* traceDock() const { return traceDock_; }
-    [[nodiscard]] LinkTracePane* tracePane() const { return tracePane_; }
+    [[nodiscard]] QDockWidget* traceDock() const { return trace_.dock; }
+    [[nodiscard]] LinkTracePane* tracePane() const { return trace_.pane; }
     [[nodiscard]] QMenu* recentFilesMenu() const { return recentMenu_; }
     [[nodiscard]] CDlgPacketASCIITranslate* packedAsciiWindow() const { return packedAscii_; }
     [[nodiscard]] CDlgIEEE754FloatTrans* floatWindow() const { return floatWindow_; }
@@ -115,6 +115,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A pane in a dock of its own.
+    template <class Pane> struct Docked {
+        Pane* pane = nullptr;
+        QDockWidget* dock = nullptr;
+    };
+
     void buildMenus();
     void buildToolBar();
     void buildPanes();
@@ -151,18 +157,15 @@ private:
     Session& session_;
     QSettings& settings_;
     MainActions actions_;
-    ProjectTreePane* treePane_ = nullptr;
+    Docked<ProjectTreePane> tree_;
     ParameterGridView* gridView_ = nullptr;
+    // The bottom pane: the "Info" and "News" tabs.
+    Docked<QTabWidget> bottom_;
     InfoPane* info_ = nullptr;
     NewsPane* news_ = nullptr;
-    QTabWidget* tabs_ = nullptr;
+    Docked<RegisterMapPane> registerMap_;
+    Docked<LinkTracePane> trace_;
     QToolBar* toolBar_ = nullptr;
-    QDockWidget* treeDock_ = nullptr;
-    QDockWidget* bottomDock_ = nullptr;
-    RegisterMapPane* registerMap_ = nullptr;
-    QDockWidget* registerMapDock_ = nullptr;
-    QDockWidget* traceDock_ = nullptr;
-    LinkTracePane* tracePane_ = nullptr;
     QLabel* gatewayLabel_ = nullptr;
     // Every exchange of the gateway windows goes to the Link Trace while the window lives.
     std::unique_ptr<os::RecorderAttachment> traceAttachment_;

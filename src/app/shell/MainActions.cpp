@@ -33,16 +33,17 @@ QAction* makeAction(QObject* parent, const ActionText& entry) {
     return action;
 }
 
-} // namespace
-
-MainActions createMainActions(QObject* parent) {
-    MainActions a;
+// The project file's.
+void makeFileActions(MainActions& a, QObject* parent) {
     a.newProject = makeAction(parent, {"New(&N)", "Ctrl+N", "new", "New", "New"});
     a.open = makeAction(parent, {"Open(&O)", "Ctrl+O", "open", "Open", "Open"});
     a.save = makeAction(parent, {"Save(&S)", "Ctrl+S", "save", "Save", "Save"});
     a.saveAs = makeAction(parent, {"Save As(&A)", "", "", "", ""});
     a.exit = makeAction(parent, {"Exit(&X)", "", "", "", ""});
+}
 
+// The history and the tree's commands.
+void makeEditActions(MainActions& a, QObject* parent) {
     a.undo = makeAction(parent, {"Undo", "Ctrl+Z", "", "", ""});
     a.redo = makeAction(parent, {"Redo", "Ctrl+Y", "", "", ""});
     a.redo->setShortcuts(
@@ -61,7 +62,10 @@ MainActions createMainActions(QObject* parent) {
                             "Set the selected commands' data lengths from their replies"});
     a.plcLayout =
         makeAction(parent, {"PLC Layout…", "", "", "", "Lay every value out on whole Modbus registers"});
+}
 
+// The gateway's: its link, the transfers, its backups and its devices.
+void makeGatewayActions(MainActions& a, QObject* parent) {
     a.serialSetting = makeAction(parent, {"Serial setting(&P)", "", "", "", ""});
     a.ethernetConfig = makeAction(parent, {"Ethernet Config(&C)", "", "", "", ""});
     a.upload = makeAction(parent, {"Upload(&U)", "Ctrl+U", "upload", "Upload", "Upload Configuration"});
@@ -75,6 +79,10 @@ MainActions createMainActions(QObject* parent) {
     a.importInstruments = makeAction(parent, {"Import Instrument List…", "", "", "", ""});
     a.changeGateway =
         makeAction(parent, {"Change Gateway…", "", "", "", "Choose the gateway the operations talk to"});
+}
+
+// The mapping, the work mode, the live windows, the report and the converters.
+void makeToolActions(MainActions& a, QObject* parent) {
     a.autoMapping =
         makeAction(parent, {"Auto Mapping(&M)", "Ctrl+M", "automap", "AutoMap", "Calculate Mapping Address"});
     a.autoMappingAligned = makeAction(parent, {"Auto Mapping (&register aligned)", "", "", "", ""});
@@ -93,38 +101,19 @@ MainActions createMainActions(QObject* parent) {
                                       "Compare each value the PLC reads with what its device reports"});
     a.packedAscii = makeAction(parent, {"Packed ASCII Conversion(&I)", "Ctrl+I", "", "", ""});
     a.ieee754 = makeAction(parent, {"IEEE 754 Conversion(&F)", "Ctrl+F", "", "", ""});
+}
 
+} // namespace
+
+MainActions createMainActions(QObject* parent) {
+    MainActions a;
+    makeFileActions(a, parent);
+    makeEditActions(a, parent);
+    makeGatewayActions(a, parent);
+    makeToolActions(a, parent);
     a.helpContent = makeAction(parent, {"Content(&C)", "", "", "", ""});
     a.about = makeAction(parent, {"About(&A)", "", "", "", ""});
     return a;
-}
-
-ControlledActions MainActions::controlled() const {
-    // Named, so that an action in the wrong place does not compile.
-    return {
-        .addNode = addNode,
-        .deleteNode = deleteNode,
-        .copyNode = copyNode,
-        .pasteNode = pasteNode,
-        .addCommand = addCommand,
-        .deleteCommand = deleteCommand,
-        .serialSetting = serialSetting,
-        .ethernetConfig = ethernetConfig,
-        .upload = upload,
-        .download = download,
-        .selectMode = selectMode,
-        .showMemory = showMemory,
-        .diagnose = diagnose,
-        .serialDebug = serialDebug,
-        .modbusView = modbusView,
-        .verify = verify,
-        .gatewayBackups = gatewayBackups,
-        .changeGateway = changeGateway,
-        .undo = undo,
-        .redo = redo,
-        .loopCheck = loopCheck,
-        .findDevices = findDevices,
-    };
 }
 
 QList<QAction*> MainActions::fileMenu() const {

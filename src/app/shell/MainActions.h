@@ -11,45 +11,23 @@ namespace korvan::gui {
 
 // Every command of the main window as one QAction, shared by the menu bar, the toolbar and
 // the tree's context menu: its menu text, key, toolbar picture, toolbar label (the action's
-// icon text) and tooltip.
-struct MainActions {
+// icon text) and tooltip. Those whose enabled state the core's rules decide are the
+// ControlledActions it derives from; the others are always offered.
+struct MainActions : ControlledActions {
     QAction* newProject = nullptr;
     QAction* open = nullptr;
     QAction* save = nullptr;
     QAction* saveAs = nullptr;
     QAction* exit = nullptr;
 
-    QAction* undo = nullptr;
-    QAction* redo = nullptr;
-
-    QAction* addNode = nullptr;
-    QAction* deleteNode = nullptr;
-    QAction* copyNode = nullptr;
-    QAction* pasteNode = nullptr;
-    QAction* addCommand = nullptr;
-    QAction* deleteCommand = nullptr;
     QAction* lengthsFromCatalogue = nullptr;
     QAction* plcLayout = nullptr;
 
-    QAction* serialSetting = nullptr;
-    QAction* ethernetConfig = nullptr;
-    QAction* upload = nullptr;
-    QAction* download = nullptr;
-    QAction* verify = nullptr;
-    QAction* gatewayBackups = nullptr;
-    QAction* findDevices = nullptr;
     QAction* importInstruments = nullptr;
-    QAction* changeGateway = nullptr;
     QAction* autoMapping = nullptr;
     QAction* autoMappingAligned = nullptr;
     QAction* conflictDetect = nullptr;
     QAction* exportExcel = nullptr;
-    QAction* selectMode = nullptr;
-    QAction* showMemory = nullptr;
-    QAction* diagnose = nullptr;
-    QAction* serialDebug = nullptr;
-    QAction* modbusView = nullptr;
-    QAction* loopCheck = nullptr;
     QAction* commissioningReport = nullptr;
     QAction* packedAscii = nullptr;
     QAction* ieee754 = nullptr;
@@ -57,7 +35,7 @@ struct MainActions {
     QAction* helpContent = nullptr;
     QAction* about = nullptr;
 
-    [[nodiscard]] ControlledActions controlled() const;
+    [[nodiscard]] const ControlledActions& controlled() const { return *this; }
     [[nodiscard]] QList<QAction*> fileMenu() const; // before "Recent Files"
     [[nodiscard]] QList<QAction*> editMenu() const;
     [[nodiscard]] QList<QAction*> toolMenu() const;

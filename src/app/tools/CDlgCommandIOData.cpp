@@ -3,6 +3,7 @@
 #include "gateway/ExchangeWorker.h"
 #include "os/FileSystem.h"
 #include "support/PendingJob.h"
+#include "support/TextCellDelegate.h"
 #include "tools/CommandDataExchange.h"
 #include "tools/ItemValueModel.h"
 
@@ -13,34 +14,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace korvan::gui {
-namespace {
-
-// The in-place text box: it gets the cell's text, all selected, and commits when it loses
-// the focus or Enter is pressed.
-class ValueEditor : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        editor->setObjectName(QStringLiteral("valueEditor"));
-        editor->setAccessibleName(QStringLiteral("Value"));
-        return editor;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        QStyledItemDelegate::setEditorData(editor, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->selectAll();
-    }
-};
-
-} // namespace
 
 CDlgCommandIOData::CDlgCommandIOData(Prompt& prompt, QWidget* parent)
     : QDialog(parent), prompt_(prompt), libraries_(prompt), data_(libraries_, prompt) {
@@ -66,7 +43,9 @@ void CDlgCommandIOData::build() {
     list_->setObjectName(QStringLiteral("list"));
     list_->setAccessibleName(QStringLiteral("Command IO data"));
     list_->setModel(model_);
-    list_->setItemDelegate(new ValueEditor(list_));
+    // The value commits when its box loses the focus or Enter is pressed.
+    list_->setItemDelegate(
+        new TextCellDelegate(QStringLiteral("Value"), QStringLiteral("valueEditor"), list_));
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setShowGrid(true);

@@ -75,7 +75,7 @@ void CDlgDiagnose::build() {
     setWindowTitle(QStringLiteral("Diagnose "));
     setAccessibleName(QStringLiteral("Diagnose"));
     buildViews();
-    buildOperation();
+    QGroupBox* operation = buildOperation();
     pending_ = new PendingJob<ExchangeWorker>(this);
     pending_->setWorker(&worker_);
 
@@ -84,7 +84,7 @@ void CDlgDiagnose::build() {
     panes->addWidget(list_, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(panes, 1);
-    layout->addWidget(operation_);
+    layout->addWidget(operation);
     resize(620, 420);
 }
 
@@ -119,16 +119,16 @@ void CDlgDiagnose::buildViews() {
     connect(list_, &QTableView::doubleClicked, this, &CDlgDiagnose::openCommandData);
 }
 
-void CDlgDiagnose::buildOperation() {
-    operation_ = new QGroupBox(QStringLiteral("Operation"), this);
-    operation_->setAccessibleName(operation_->title());
-    refresh_ = new QPushButton(QStringLiteral("Refresh"), operation_);
-    refresh_->setObjectName(QStringLiteral("refresh"));
-    reset_ = new QPushButton(QStringLiteral("Reset"), operation_);
-    reset_->setObjectName(QStringLiteral("reset"));
-    periodic_ = new QPushButton(QString::fromUtf8(DiagnoseState::PeriodicLabel), operation_);
-    periodic_->setObjectName(QStringLiteral("periodic"));
-    for (QPushButton* button : {refresh_, reset_, periodic_}) {
+QGroupBox* CDlgDiagnose::buildOperation() {
+    auto* box = new QGroupBox(QStringLiteral("Operation"), this);
+    box->setAccessibleName(box->title());
+    operation_.refresh = new QPushButton(QStringLiteral("Refresh"), box);
+    operation_.refresh->setObjectName(QStringLiteral("refresh"));
+    operation_.reset = new QPushButton(QStringLiteral("Reset"), box);
+    operation_.reset->setObjectName(QStringLiteral("reset"));
+    operation_.periodic = new QPushButton(QString::fromUtf8(DiagnoseState::PeriodicLabel), box);
+    operation_.periodic->setObjectName(QStringLiteral("periodic"));
+    for (QPushButton* button : {operation_.refresh, operation_.reset, operation_.periodic}) {
         button->setAccessibleName(button->text());
         button->setAutoDefault(false);
     }
@@ -136,28 +136,29 @@ void CDlgDiagnose::buildOperation() {
     int labelWidth = 0;
     for (const std::string_view label :
          {DiagnoseState::PeriodicLabel, DiagnoseState::KeepOnUpdating, DiagnoseState::StopUpdating})
-        labelWidth =
-            std::max(labelWidth, periodic_->fontMetrics().horizontalAdvance(QString::fromUtf8(label)));
-    periodic_->setMinimumWidth(labelWidth + 32);
-    refresh_->setEnabled(false);
-    reset_->setEnabled(false);
-    connect(refresh_, &QPushButton::clicked, this, &CDlgDiagnose::refresh);
-    connect(reset_, &QPushButton::clicked, this, &CDlgDiagnose::reset);
-    connect(periodic_, &QPushButton::clicked, this, &CDlgDiagnose::togglePeriodic);
-    auto* buttons = new QHBoxLayout(operation_);
-    buttons->addWidget(refresh_);
-    buttons->addWidget(reset_);
-    buttons->addWidget(periodic_);
+        labelWidth = std::max(labelWidth,
+                              operation_.periodic->fontMetrics().horizontalAdvance(QString::fromUtf8(label)));
+    operation_.periodic->setMinimumWidth(labelWidth + 32);
+    operation_.refresh->setEnabled(false);
+    operation_.reset->setEnabled(false);
+    connect(operation_.refresh, &QPushButton::clicked, this, &CDlgDiagnose::refresh);
+    connect(operation_.reset, &QPushButton::clicked, this, &CDlgDiagnose::reset);
+    connect(operation_.periodic, &QPushButton::clicked, this, &CDlgDiagnose::togglePeriodic);
+    auto* buttons = new QHBoxLayout(box);
+    buttons->addWidget(operation_.refresh);
+    buttons->addWidget(operation_.reset);
+    buttons->addWidget(operation_.periodic);
     buttons->addStretch(1);
-    openAsProject_ = new QPushButton(QStringLiteral("Open as Project"), operation_);
-    openAsProject_->setObjectName(QStringLiteral("openAsProject"));
-    openAsProject_->setAccessibleName(openAsProject_->text());
-    openAsProject_->setToolTip(
+    operation_.openAsProject = new QPushButton(QStringLiteral("Open as Project"), box);
+    operation_.openAsProject->setObjectName(QStringLiteral("openAsProject"));
+    operation_.openAsProject->setAccessibleName(operation_.openAsProject->text());
+    operation_.openAsProject->setToolTip(
         QStringLiteral("Make the gateway's configuration the project of the main window"));
-    openAsProject_->setAutoDefault(false);
-    openAsProject_->hide();
-    connect(openAsProject_, &QPushButton::clicked, this, &CDlgDiagnose::openAsProjectRequested);
-    buttons->addWidget(openAsProject_);
+    operation_.openAsProject->setAutoDefault(false);
+    operation_.openAsProject->hide();
+    connect(operation_.openAsProject, &QPushButton::clicked, this, &CDlgDiagnose::openAsProjectRequested);
+    buttons->addWidget(operation_.openAsProject);
+    return box;
 }
 
 void CDlgDiagnose::start(std::unique_ptr<CProductTarn> gateway) {
@@ -216,11 +217,11 @@ void CDlgDiagnose::showOpened() {
     ++selection_;
     shownRows_.clear();
     rowsModel_->clear();
-    periodic_->setText(QString::fromUtf8(DiagnoseState::PeriodicLabel));
-    periodic_->setAccessibleName(periodic_->text());
-    periodic_->setToolTip(QString::fromUtf8(state_.periodicTip()));
-    refresh_->setEnabled(false);
-    reset_->setEnabled(false);
+    operation_.periodic->setText(QString::fromUtf8(DiagnoseState::PeriodicLabel));
+    operation_.periodic->setAccessibleName(operation_.periodic->text());
+    operation_.periodic->setToolTip(QString::fromUtf8(state_.periodicTip()));
+    operation_.refresh->setEnabled(false);
+    operation_.reset->setEnabled(false);
     show();
     rebuildTree();
     timer_.start();
@@ -231,7 +232,7 @@ void CDlgDiagnose::rebuildTree() {
     const QSignalBlocker quiet(tree_->selectionModel());
     treeModel_->clear();
     treeItems_ = buildDiagnoseTree(gateway_ ? *gateway_ : session_.product);
-    openAsProject_->setVisible(gateway_ != nullptr);
+    operation_.openAsProject->setVisible(gateway_ != nullptr);
     appendItems(treeModel_->invisibleRootItem(), treeItems_);
     tree_->expandAll();
 }
@@ -267,8 +268,8 @@ void CDlgDiagnose::selectItem(const QModelIndex& index) {
     if (state_.reads() == DiagnoseRead::Nothing)
         return;
     ++selection_;
-    refresh_->setEnabled(state_.refreshEnabled());
-    reset_->setEnabled(state_.resetEnabled());
+    operation_.refresh->setEnabled(state_.refreshEnabled());
+    operation_.reset->setEnabled(state_.resetEnabled());
     readSelected();
 }
 
@@ -336,18 +337,18 @@ void CDlgDiagnose::reset() {
 
 void CDlgDiagnose::togglePeriodic() {
     state_.togglePeriodic();
-    periodic_->setText(QString::fromUtf8(state_.periodicLabel()));
-    periodic_->setAccessibleName(periodic_->text());
-    periodic_->setToolTip(QString::fromUtf8(state_.periodicTip()));
+    operation_.periodic->setText(QString::fromUtf8(state_.periodicLabel()));
+    operation_.periodic->setAccessibleName(operation_.periodic->text());
+    operation_.periodic->setToolTip(QString::fromUtf8(state_.periodicTip()));
 }
 
 void CDlgDiagnose::reportStopped(bool stop) {
     if (!stop || !state_.periodic())
         return;
     state_.stopPeriodic();
-    periodic_->setText(QString::fromUtf8(state_.periodicLabel()));
-    periodic_->setAccessibleName(periodic_->text());
-    periodic_->setToolTip(QString::fromUtf8(state_.periodicTip()));
+    operation_.periodic->setText(QString::fromUtf8(state_.periodicLabel()));
+    operation_.periodic->setAccessibleName(operation_.periodic->text());
+    operation_.periodic->setToolTip(QString::fromUtf8(state_.periodicTip()));
 }
 
 void CDlgDiagnose::showReading(const DiagnoseReading& reading, int selection) {

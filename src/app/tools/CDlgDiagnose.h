@@ -55,7 +55,7 @@ public:
     [[nodiscard]] const CProductTarn& product() const;
     [[nodiscard]] bool showsGatewayConfiguration() const { return gateway_ != nullptr; }
     // "Open as Project": takes the gateway's configuration into the main window.
-    [[nodiscard]] QPushButton* openAsProjectButton() const { return openAsProject_; }
+    [[nodiscard]] QPushButton* openAsProjectButton() const { return operation_.openAsProject; }
 
     using LinkFactory = std::function<std::unique_ptr<GatewayLink>(Session&)>;
     void setLinkFactory(LinkFactory factory) { linkFactory_ = std::move(factory); }
@@ -65,9 +65,9 @@ public:
     [[nodiscard]] QStandardItemModel* treeModel() const { return treeModel_; }
     [[nodiscard]] QTableView* list() const { return list_; }
     [[nodiscard]] ItemValueModel* rows() const { return rowsModel_; }
-    [[nodiscard]] QPushButton* refreshButton() const { return refresh_; }
-    [[nodiscard]] QPushButton* resetButton() const { return reset_; }
-    [[nodiscard]] QPushButton* periodicButton() const { return periodic_; }
+    [[nodiscard]] QPushButton* refreshButton() const { return operation_.refresh; }
+    [[nodiscard]] QPushButton* resetButton() const { return operation_.reset; }
+    [[nodiscard]] QPushButton* periodicButton() const { return operation_.periodic; }
     [[nodiscard]] QTimer& timer() { return timer_; }
     [[nodiscard]] ExchangeWorker& worker() { return worker_; }
     // The tree item of a label ("Channel1", "Node(0)"), for selecting it.
@@ -97,7 +97,8 @@ protected:
 private:
     void build();
     void buildViews();
-    void buildOperation();
+    // The "Operation" box and its buttons.
+    QGroupBox* buildOperation();
     void showOpened();
     void rebuildTree();
     void appendItems(QStandardItem* parent, const std::vector<ProjectTreeItem>& items);
@@ -113,7 +114,6 @@ private:
 
     Session& session_;
     std::unique_ptr<CProductTarn> gateway_;
-    QPushButton* openAsProject_ = nullptr;
     QPointer<CDlgCommandIOData> ioWindow_;
     LinkFactory linkFactory_;
     ExchangeWorker worker_;
@@ -131,10 +131,13 @@ private:
     QStandardItemModel* treeModel_ = nullptr;
     QTableView* list_ = nullptr;
     ItemValueModel* rowsModel_ = nullptr;
-    QGroupBox* operation_ = nullptr;
-    QPushButton* refresh_ = nullptr;
-    QPushButton* reset_ = nullptr;
-    QPushButton* periodic_ = nullptr;
+    // The buttons of the "Operation" box.
+    struct OperationButtons {
+        QPushButton* refresh = nullptr;
+        QPushButton* reset = nullptr;
+        QPushButton* periodic = nullptr;
+        QPushButton* openAsProject = nullptr;
+    } operation_;
 };
 
 } // namespace korvan::gui

@@ -6,18 +6,14 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace korvan::gui {
 namespace {
 
 QLineEdit* labelledField(const QString& label, QWidget* parent, QGridLayout* grid, int column) {
-    auto* caption = new QLabel(label, parent);
-    auto* field = new QLineEdit(parent);
-    field->setAccessibleName(label);
+    const auto [caption, field] = makeCaptionedEdit(label, parent);
     field->setObjectName(label);
-    caption->setBuddy(field);
     grid->addWidget(caption, 0, column);
     grid->addWidget(field, 1, column);
     return field;
@@ -26,30 +22,19 @@ QLineEdit* labelledField(const QString& label, QWidget* parent, QGridLayout* gri
 } // namespace
 
 CDlgIEEE754FloatTrans::CDlgIEEE754FloatTrans(Prompt& prompt, QWidget* parent)
-    : ConverterWindow(parent), prompt_(prompt) {
-    setWindowTitle(QStringLiteral("IEEE754 floating point conversion"));
-    setAccessibleName(windowTitle());
+    : TwoWayConverter(QStringLiteral("IEEE754 floating point conversion"), prompt, parent) {
     auto* grid = new QGridLayout(this);
     float_ = labelledField(QStringLiteral("Single precision floating point"), this, grid, 0);
     hex_ = labelledField(QStringLiteral("4 bytes hex data"), this, grid, 2);
-
-    auto* buttons = new QVBoxLayout;
-    toBytes_ = makeButton(QStringLiteral("=>"));
-    toFloat_ = makeButton(QStringLiteral("<="));
-    buttons->addWidget(toBytes_);
-    buttons->addWidget(toFloat_);
-    grid->addLayout(buttons, 0, 1, 2, 1);
+    grid->addLayout(arrowColumn(false), 0, 1, 2, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
     float_->setText(QString::fromStdString(shortFloatText(value_)));
     resize(520, sizeHint().height());
-
-    connect(toBytes_, &QPushButton::clicked, this, &CDlgIEEE754FloatTrans::floatToBytes);
-    connect(toFloat_, &QPushButton::clicked, this, &CDlgIEEE754FloatTrans::bytesToFloat);
 }
 
 void CDlgIEEE754FloatTrans::readFloatField() {
-    if (const auto typed = parseFloatText(float_->text().toStdString(), prompt_)) {
+    if (const auto typed = parseFloatText(float_->text().toStdString(), prompt())) {
         value_ = *typed;
         return;
     }
@@ -57,14 +42,14 @@ void CDlgIEEE754FloatTrans::readFloatField() {
     float_->selectAll();
 }
 
-void CDlgIEEE754FloatTrans::floatToBytes() {
+void CDlgIEEE754FloatTrans::convertForward() {
     readFloatField();
     hex_->setText(QString::fromStdString(floatToHexText(value_)));
 }
 
-void CDlgIEEE754FloatTrans::bytesToFloat() {
+void CDlgIEEE754FloatTrans::convertBack() {
     readFloatField();
-    if (const auto converted = hexTextToFloat(hex_->text().toStdString(), prompt_)) {
+    if (const auto converted = hexTextToFloat(hex_->text().toStdString(), prompt())) {
         value_ = *converted;
         float_->setText(QString::fromStdString(shortFloatText(value_)));
     }

@@ -6,6 +6,7 @@
 #include "model/GatewayModel.h"
 #include "shell/Session.h"
 #include "support/PendingJob.h"
+#include "support/TextCellDelegate.h"
 #include "tools/MemoryDataFile.h"
 #include "tools/MemoryExchange.h"
 #include "tools/MemoryGridModel.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,38 +42,30 @@ QString stopLabel(bool reading) {
 
 // The in-place editor of an output byte: Enter ends the edit (the text is taken or refused
 // by the core's rule when the editor loses the focus); Escape does nothing.
-class ByteCellDelegate : public QStyledItemDelegate {
+class ByteCellDelegate : public TextCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ByteCellDelegate(QObject* parent)
+        : TextCellDelegate(QStringLiteral("Byte"), QString(), parent) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        editor->setAccessibleName(QStringLiteral("Byte"));
-        return editor;
-    }
-
-    // The old text is selected, so that typing replaces it.
+    // Opened, the box holds nothing typed yet (see setModelData).
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        QStyledItemDelegate::setEditorData(editor, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        TextCellDelegate::setEditorData(editor, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
             line->setModified(false);
-            line->selectAll();
-        }
     }
 
     // Only typing edits a byte: a cell merely clicked through is not held against the refresh.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified())
             return;
-        QStyledItemDelegate::setModelData(editor, model, index);
+        TextCellDelegate::setModelData(editor, model, index);
     }
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             return true;
-        return QStyledItemDelegate::eventFilter(editor, event);
+        return TextCellDelegate::eventFilter(editor, event);
     }
 };
 
@@ -106,10 +98,10 @@ void CDlgMemoryDisplay::build() {
     layout->addWidget(buildArea(QStringLiteral("Input Data"), input_, inputMemoryArea, false));
     layout->addWidget(buildArea(QStringLiteral("Output Data"), output_, outputMemoryArea, true));
 
-    connect(input_.stop, &QPushButton::clicked, this, [this] { toggle(input_); });
-    connect(output_.stop, &QPushButton::clicked, this, [this] { toggle(output_); });
-    connect(inputSave_, &QPushButton::clicked, this, [this] { save(input_); });
-    connect(outputSave_, &QPushButton::clicked, this, [this] { save(output_); });
+    for (Area* area : {&input_, &output_}) {
+        connect(area->stop, &QPushButton::clicked, this, [this, area] { toggle(*area); });
+        connect(area->save, &QPushButton::clicked, this, [this, area] { save(*area); });
+    }
     connect(outputLoad_, &QPushButton::clicked, this, &CDlgMemoryDisplay::load);
     connect(send_, &QPushButton::clicked, this, &CDlgMemoryDisplay::send);
     connect(revert_, &QPushButton::clicked, output_.model, &MemoryGridModel::revertAll);
@@ -138,8 +130,9 @@ QGroupBox* CDlgMemoryDisplay::buildArea(const QString& title, Area& area, Memory
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    area.save = makeButton(QStringLiteral("Save"));
+    buttons->addWidget(area.save);
     if (output) {
-        outputSave_ = makeButton(QStringLiteral("Save"));
         outputLoad_ = makeButton(QStringLiteral("Load"));
         send_ = makeButton(QStringLiteral("Send"));
         revert_ = makeButton(QStringLiteral("Revert"));
@@ -147,13 +140,9 @@ QGroupBox* CDlgMemoryDisplay::buildArea(const QString& title, Area& area, Memory
             QStringLiteral("Puts back what the gateway holds in every byte edited and not sent "
                            "(shown in bold)"));
         revert_->setEnabled(false);
-        buttons->addWidget(outputSave_);
         buttons->addWidget(outputLoad_);
         buttons->addWidget(send_);
         buttons->addWidget(revert_);
-    } else {
-        inputSave_ = makeButton(QStringLiteral("Save"));
-        buttons->addWidget(inputSave_);
     }
     area.stop = makeButton(stopLabel(true));
     buttons->addWidget(area.stop);

@@ -56,9 +56,9 @@ public:
     [[nodiscard]] QTableView* outputView() const { return output_.view; }
     [[nodiscard]] MemoryGridModel* inputModel() const { return input_.model; }
     [[nodiscard]] MemoryGridModel* outputModel() const { return output_.model; }
-    [[nodiscard]] QPushButton* inputSaveButton() const { return inputSave_; }
+    [[nodiscard]] QPushButton* inputSaveButton() const { return input_.save; }
     [[nodiscard]] QPushButton* inputStopButton() const { return input_.stop; }
-    [[nodiscard]] QPushButton* outputSaveButton() const { return outputSave_; }
+    [[nodiscard]] QPushButton* outputSaveButton() const { return output_.save; }
     [[nodiscard]] QPushButton* outputLoadButton() const { return outputLoad_; }
     [[nodiscard]] QPushButton* sendButton() const { return send_; }
     [[nodiscard]] QPushButton* outputStopButton() const { return output_.stop; }
@@ -84,6 +84,7 @@ private:
         MemoryGridModel* model = nullptr;
         QTableView* view = nullptr;
         QPushButton* stop = nullptr;
+        QPushButton* save = nullptr;
         bool reading = true;
     };
 
@@ -105,8 +106,6 @@ private:
     FileChooser chooseFile_;
     Area input_;
     Area output_;
-    QPushButton* inputSave_ = nullptr;
-    QPushButton* outputSave_ = nullptr;
     QPushButton* outputLoad_ = nullptr;
     QPushButton* send_ = nullptr;
     QPushButton* revert_ = nullptr;

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace korvan::gui {
@@ -27,35 +26,21 @@ QPlainTextEdit* groupedText(const QString& group, const QString& name, QWidget* 
 } // namespace
 
 CDlgPacketASCIITranslate::CDlgPacketASCIITranslate(Prompt& prompt, QWidget* parent)
-    : ConverterWindow(parent), prompt_(prompt) {
-    setWindowTitle(QStringLiteral("Packed ASCII Translate"));
-    setAccessibleName(windowTitle());
+    : TwoWayConverter(QStringLiteral("Packed ASCII Translate"), prompt, parent) {
     auto* layout = new QHBoxLayout(this);
     ascii_ = groupedText(QStringLiteral("Uncompressed data"), QStringLiteral("ASCII"), this, layout);
-
-    auto* buttons = new QVBoxLayout;
-    pack_ = makeButton(QStringLiteral("=>"));
-    unpack_ = makeButton(QStringLiteral("<="));
-    buttons->addStretch();
-    buttons->addWidget(pack_);
-    buttons->addWidget(unpack_);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-
+    layout->addLayout(arrowColumn(true));
     hex_ = groupedText(QStringLiteral("Compressed data"), QStringLiteral("Hex"), this, layout);
     resize(560, 220);
-
-    connect(pack_, &QPushButton::clicked, this, &CDlgPacketASCIITranslate::pack);
-    connect(unpack_, &QPushButton::clicked, this, &CDlgPacketASCIITranslate::unpack);
 }
 
-void CDlgPacketASCIITranslate::pack() {
-    if (const auto hex = packTextToHex(ascii_->toPlainText().toStdString(), prompt_))
+void CDlgPacketASCIITranslate::convertForward() {
+    if (const auto hex = packTextToHex(ascii_->toPlainText().toStdString(), prompt()))
         hex_->setPlainText(QString::fromStdString(*hex));
 }
 
-void CDlgPacketASCIITranslate::unpack() {
-    if (const auto text = unpackHexToText(hex_->toPlainText().toStdString(), prompt_))
+void CDlgPacketASCIITranslate::convertBack() {
+    if (const auto text = unpackHexToText(hex_->toPlainText().toStdString(), prompt()))
         ascii_->setPlainText(QString::fromStdString(*text));
 }
 

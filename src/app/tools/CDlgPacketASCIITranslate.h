@@ -1,37 +1,32 @@
 #pragma once
 
-#include "tools/ConverterWindow.h"
+#include "tools/TwoWayConverter.h"
 
 class QPlainTextEdit;
-class QPushButton;
-
-namespace korvan {
-class Prompt;
-}
 
 namespace korvan::gui {
 
 // The "Packed ASCII Translate" window: text to HART packed ASCII bytes ("=>") and back
 // ("<="); the rules and messages are the core's.
-class CDlgPacketASCIITranslate : public ConverterWindow {
+class CDlgPacketASCIITranslate : public TwoWayConverter {
     Q_OBJECT
 public:
     explicit CDlgPacketASCIITranslate(Prompt& prompt, QWidget* parent = nullptr);
 
     [[nodiscard]] QPlainTextEdit* asciiText() const { return ascii_; }
     [[nodiscard]] QPlainTextEdit* hexText() const { return hex_; }
-    [[nodiscard]] QPushButton* packButton() const { return pack_; }
-    [[nodiscard]] QPushButton* unpackButton() const { return unpack_; }
+    [[nodiscard]] QPushButton* packButton() const { return forwardButton(); }
+    [[nodiscard]] QPushButton* unpackButton() const { return backButton(); }
+
+protected:
+    // Packs the text into bytes.
+    void convertForward() override;
+    // Unpacks the bytes into text.
+    void convertBack() override;
 
 private:
-    void pack();
-    void unpack();
-
-    Prompt& prompt_;
     QPlainTextEdit* ascii_ = nullptr;
     QPlainTextEdit* hex_ = nullptr;
-    QPushButton* pack_ = nullptr;
-    QPushButton* unpack_ = nullptr;
 };
 
 } // namespace korvan::gui

@@ -25,11 +25,8 @@ namespace korvan::gui {
 namespace {
 
 QLineEdit* labelledEdit(const QString& label, QWidget* parent, QGridLayout* layout, int row) {
-    auto* text = new QLabel(label, parent);
-    auto* edit = new QLineEdit(parent);
-    edit->setAccessibleName(label);
-    text->setBuddy(edit);
-    layout->addWidget(text, row, 0);
+    const auto [caption, edit] = makeCaptionedEdit(label, parent);
+    layout->addWidget(caption, row, 0);
     layout->addWidget(edit, row, 1);
     return edit;
 }
@@ -41,11 +38,11 @@ CDlgSerialDebug2::CDlgSerialDebug2(Session& session, QWidget* parent)
     worker_ = new ExchangeWorker(session.prompt(), this);
     pollTimer_ = new QTimer(this);
     pollTimer_->setInterval(PollMs);
-    autoSendTimer_ = new QTimer(this);
+    autoSend_.timer = new QTimer(this);
     build();
     reset();
     connect(pollTimer_, &QTimer::timeout, this, &CDlgSerialDebug2::pollTick);
-    connect(autoSendTimer_, &QTimer::timeout, this, &CDlgSerialDebug2::autoSendTick);
+    connect(autoSend_.timer, &QTimer::timeout, this, &CDlgSerialDebug2::autoSendTick);
 }
 
 CDlgSerialDebug2::~CDlgSerialDebug2() {
@@ -67,15 +64,15 @@ void CDlgSerialDebug2::build() {
     channelLabel->setBuddy(channels_);
     fields->addWidget(channelLabel, 0, 0);
     fields->addWidget(channels_, 0, 1);
-    head_ = labelledEdit(QStringLiteral("Head:"), this, fields, 1);
-    data_ = labelledEdit(QStringLiteral("Data:"), this, fields, 2);
-    check_ = labelledEdit(QStringLiteral("Check:"), this, fields, 3);
-    checknum_ = makeButton(QStringLiteral("Checknum"));
-    fields->addWidget(checknum_, 3, 2);
-    period_ = labelledEdit(QStringLiteral("Auto-send period(ms)"), this, fields, 4);
-    autoSend_ = new QCheckBox(QStringLiteral("Auto-send"), this);
-    autoSend_->setAccessibleName(autoSend_->text());
-    fields->addWidget(autoSend_, 4, 2);
+    frame_.head = labelledEdit(QStringLiteral("Head:"), this, fields, 1);
+    frame_.data = labelledEdit(QStringLiteral("Data:"), this, fields, 2);
+    frame_.check = labelledEdit(QStringLiteral("Check:"), this, fields, 3);
+    frame_.checknum = makeButton(QStringLiteral("Checknum"));
+    fields->addWidget(frame_.checknum, 3, 2);
+    autoSend_.period = labelledEdit(QStringLiteral("Auto-send period(ms)"), this, fields, 4);
+    autoSend_.box = new QCheckBox(QStringLiteral("Auto-send"), this);
+    autoSend_.box->setAccessibleName(autoSend_.box->text());
+    fields->addWidget(autoSend_.box, 4, 2);
     fields->setColumnStretch(1, 1);
 
     send_ = makeButton(QStringLiteral("Send"));
@@ -102,27 +99,27 @@ void CDlgSerialDebug2::build() {
     layout->addWidget(received_, 1);
 
     connect(channels_, &QComboBox::currentIndexChanged, this, &CDlgSerialDebug2::chooseChannel);
-    connect(checknum_, &QPushButton::clicked, this, &CDlgSerialDebug2::checknum);
+    connect(frame_.checknum, &QPushButton::clicked, this, &CDlgSerialDebug2::checknum);
     connect(send_, &QPushButton::clicked, this, &CDlgSerialDebug2::sendClicked);
-    connect(autoSend_, &QCheckBox::clicked, this, &CDlgSerialDebug2::autoSendClicked);
+    connect(autoSend_.box, &QCheckBox::clicked, this, &CDlgSerialDebug2::autoSendClicked);
     connect(pause_, &QPushButton::clicked, this, &CDlgSerialDebug2::togglePause);
     connect(clear_, &QPushButton::clicked, this, &CDlgSerialDebug2::clearReceived);
 }
 
 void CDlgSerialDebug2::reset() {
-    autoSend_->setChecked(false);
-    autoSend_->setEnabled(true);
-    period_->setEnabled(true);
+    autoSend_.box->setChecked(false);
+    autoSend_.box->setEnabled(true);
+    autoSend_.period->setEnabled(true);
     send_->setEnabled(true);
     sendPending_ = false;
     paused_ = false;
     pause_->setText(QStringLiteral("Pause show"));
     pause_->setAccessibleName(pause_->text());
-    head_->clear();
-    data_->clear();
-    check_->clear();
+    frame_.head->clear();
+    frame_.data->clear();
+    frame_.check->clear();
     clearReceived();
-    period_->setText(QString::number(autoSendMinimumMs));
+    autoSend_.period->setText(QString::number(autoSendMinimumMs));
 }
 
 bool CDlgSerialDebug2::start(const CDlgupdown::Choose& choosePort) {
@@ -167,10 +164,10 @@ std::uint8_t CDlgSerialDebug2::channelIndex() const {
 }
 
 void CDlgSerialDebug2::checknum() {
-    const std::string typed = data_->text().toStdString();
+    const std::string typed = frame_.data->text().toStdString();
     if (const auto check = xorCheckText(typed)) {
-        data_->setText(QString::fromStdString(upperCased(typed)));
-        check_->setText(QString::fromStdString(*check));
+        frame_.data->setText(QString::fromStdString(upperCased(typed)));
+        frame_.check->setText(QString::fromStdString(*check));
         return;
     }
     session_.prompt().message("Wrong data format");
@@ -183,19 +180,19 @@ void CDlgSerialDebug2::sendClicked() {
 
 void CDlgSerialDebug2::autoSendClicked(bool checked) {
     if (checked) {
-        const auto period = autoSendPeriod(period_->text().toStdString(), session_.prompt());
+        const auto period = autoSendPeriod(autoSend_.period->text().toStdString(), session_.prompt());
         if (!period) {
-            autoSend_->setChecked(false);
+            autoSend_.box->setChecked(false);
             return;
         }
         send_->setEnabled(false);
-        period_->setEnabled(false);
-        autoSendTimer_->start(static_cast<int>(*period));
+        autoSend_.period->setEnabled(false);
+        autoSend_.timer->start(static_cast<int>(*period));
         return;
     }
     send_->setEnabled(true);
-    period_->setEnabled(true);
-    autoSendTimer_->stop();
+    autoSend_.period->setEnabled(true);
+    autoSend_.timer->stop();
 }
 
 void CDlgSerialDebug2::pollTick() {
@@ -216,9 +213,9 @@ void CDlgSerialDebug2::autoSendTick() {
 }
 
 bool CDlgSerialDebug2::sendFields(bool withMessages) {
-    const auto request =
-        passThroughRequest(channelIndex(), head_->text().toStdString(), data_->text().toStdString(),
-                           check_->text().toStdString(), withMessages ? &session_.prompt() : nullptr);
+    const auto request = passThroughRequest(
+        channelIndex(), frame_.head->text().toStdString(), frame_.data->text().toStdString(),
+        frame_.check->text().toStdString(), withMessages ? &session_.prompt() : nullptr);
     if (!request)
         return true; // the field's message has been shown, or auto-send skips it
     return exchange(*request, withMessages);
@@ -268,7 +265,7 @@ void CDlgSerialDebug2::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
         pollTimer_->stop();
-        autoSendTimer_->stop();
+        autoSend_.timer->stop();
         clearReceived();
         // The exchange in flight says nothing more; the leave request follows it.
         worker_->cancel();

@@ -42,21 +42,19 @@ public:
     // opens at the first send.
     [[nodiscard]] bool start(const CDlgupdown::Choose& choosePort = CDlgupdown::defaultChoosers().serialPort);
 
-    // Deletes the window once the leave request has gone and the port is closed.
-
-    [[nodiscard]] QLineEdit* headEdit() const { return head_; }
-    [[nodiscard]] QLineEdit* dataEdit() const { return data_; }
-    [[nodiscard]] QLineEdit* checkEdit() const { return check_; }
-    [[nodiscard]] QLineEdit* periodEdit() const { return period_; }
-    [[nodiscard]] QCheckBox* autoSendBox() const { return autoSend_; }
+    [[nodiscard]] QLineEdit* headEdit() const { return frame_.head; }
+    [[nodiscard]] QLineEdit* dataEdit() const { return frame_.data; }
+    [[nodiscard]] QLineEdit* checkEdit() const { return frame_.check; }
+    [[nodiscard]] QLineEdit* periodEdit() const { return autoSend_.period; }
+    [[nodiscard]] QCheckBox* autoSendBox() const { return autoSend_.box; }
     [[nodiscard]] QComboBox* channelList() const { return channels_; }
     [[nodiscard]] QPlainTextEdit* receivedBox() const { return received_; }
-    [[nodiscard]] QPushButton* checknumButton() const { return checknum_; }
+    [[nodiscard]] QPushButton* checknumButton() const { return frame_.checknum; }
     [[nodiscard]] QPushButton* sendButton() const { return send_; }
     [[nodiscard]] QPushButton* clearButton() const { return clear_; }
     [[nodiscard]] QPushButton* pauseButton() const { return pause_; }
     [[nodiscard]] QTimer* pollTimer() const { return pollTimer_; }
-    [[nodiscard]] QTimer* autoSendTimer() const { return autoSendTimer_; }
+    [[nodiscard]] QTimer* autoSendTimer() const { return autoSend_.timer; }
     [[nodiscard]] ExchangeWorker* worker() const { return worker_; }
     // The received text as the gateway's bytes were listed, each line ending in CR LF.
     [[nodiscard]] const QString& receivedText() const { return receivedText_; }
@@ -90,19 +88,25 @@ private:
 
     Session& session_;
     ExchangeWorker* worker_ = nullptr;
-    QLineEdit* head_ = nullptr;
-    QLineEdit* data_ = nullptr;
-    QLineEdit* check_ = nullptr;
-    QLineEdit* period_ = nullptr;
-    QCheckBox* autoSend_ = nullptr;
     QComboBox* channels_ = nullptr;
-    QPlainTextEdit* received_ = nullptr;
-    QPushButton* checknum_ = nullptr;
+    // The frame typed in three parts, and the button that works out its check.
+    struct FrameFields {
+        QLineEdit* head = nullptr;
+        QLineEdit* data = nullptr;
+        QLineEdit* check = nullptr;
+        QPushButton* checknum = nullptr;
+    } frame_;
+    // Sending the fields every period (timer 2).
+    struct AutoSending {
+        QLineEdit* period = nullptr;
+        QCheckBox* box = nullptr;
+        QTimer* timer = nullptr;
+    } autoSend_;
     QPushButton* send_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* pause_ = nullptr;
+    QPlainTextEdit* received_ = nullptr;
     QTimer* pollTimer_ = nullptr;
-    QTimer* autoSendTimer_ = nullptr;
     QString receivedText_;
     bool sendPending_ = false;
     bool paused_ = false;

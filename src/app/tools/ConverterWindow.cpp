@@ -1,6 +1,8 @@
 #include "tools/ConverterWindow.h"
 
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace korvan::gui {
@@ -29,6 +31,14 @@ QPushButton* ConverterWindow::makeButton(const QString& text) {
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
+}
+
+CaptionedEdit makeCaptionedEdit(const QString& caption, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    auto* edit = new QLineEdit(parent);
+    edit->setAccessibleName(caption);
+    label->setBuddy(edit);
+    return {label, edit};
 }
 
 } // namespace korvan::gui

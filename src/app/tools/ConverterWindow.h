@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace korvan::gui {
@@ -23,5 +25,13 @@ protected:
     // A push button whose accessible name is its text; never the dialog's default button.
     [[nodiscard]] QPushButton* makeButton(const QString& text);
 };
+
+// A line edit named (for screen readers) after its caption, which is its buddy; the caller
+// places both.
+struct CaptionedEdit {
+    QLabel* caption = nullptr;
+    QLineEdit* edit = nullptr;
+};
+[[nodiscard]] CaptionedEdit makeCaptionedEdit(const QString& caption, QWidget* parent);
 
 } // namespace korvan::gui

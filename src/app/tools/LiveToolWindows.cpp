@@ -21,10 +21,7 @@ LiveToolWindows::LiveToolWindows(Session& session, GatewayController& gateway, P
     // Diagnose and the command I/O data window it shows, created once and hidden.
     commandData_ = new CDlgCommandIOData(session_.prompt(), window_);
     diagnose_ = new CDlgDiagnose(session_, commandData_, window_);
-    connect(diagnose_, &CDlgDiagnose::closed, this, [this] {
-        session_.activity.windowClosed(LiveWindow::Diagnose);
-        Q_EMIT flagsChanged();
-    });
+    connect(diagnose_, &CDlgDiagnose::closed, this, [this] { showClosed(LiveWindow::Diagnose); });
     connect(diagnose_, &CDlgDiagnose::openAsProjectRequested, this, [this] {
         if (projects_.takeGatewayConfiguration(diagnose_->product()))
             diagnose_->raise();
@@ -43,28 +40,37 @@ ModbusViewWindow* LiveToolWindows::modbusViewWindow() const {
     return modbusView_;
 }
 
-void LiveToolWindows::showMemory() {
-    if (!gateway_.offered().showMemory)
-        return;
-    if (memoryDisplay_ && memoryDisplay_->isVisible()) {
-        memoryDisplay_->present();
+void LiveToolWindows::showClosed(LiveWindow kind) {
+    session_.activity.windowClosed(kind);
+    Q_EMIT flagsChanged();
+}
+
+template <class Window, class Start>
+void LiveToolWindows::openFresh(QPointer<Window>& open, LiveWindow kind, Start start) {
+    if (open && open->isVisible()) {
+        open->present();
         return;
     }
-    // Each opening gets a fresh window; a closed one goes once its last exchange has ended.
-    auto* window = new CDlgMemoryDisplay(session_, window_);
-    memoryDisplay_ = window;
-    session_.activity.windowOpened(LiveWindow::MemoryDisplay);
-    connect(window, &CDlgMemoryDisplay::closed, this, [this, window] {
-        session_.activity.windowClosed(LiveWindow::MemoryDisplay);
-        Q_EMIT flagsChanged();
+    auto* window = new Window(session_, window_);
+    open = window;
+    session_.activity.windowOpened(kind);
+    connect(window, &Window::closed, this, [this, window, kind] {
+        showClosed(kind);
         deleteWhenIdle(window, *window->worker());
     });
     Q_EMIT flagsChanged();
-    if (!window->start(gateway_.signedInChoosers())) {
-        session_.activity.windowClosed(LiveWindow::MemoryDisplay);
+    if (!start(*window)) {
+        session_.activity.windowClosed(kind);
         window->deleteLater();
     }
     Q_EMIT flagsChanged();
+}
+
+void LiveToolWindows::showMemory() {
+    if (!gateway_.offered().showMemory)
+        return;
+    openFresh(memoryDisplay_, LiveWindow::MemoryDisplay,
+              [this](CDlgMemoryDisplay& window) { return window.start(gateway_.signedInChoosers()); });
 }
 
 void LiveToolWindows::diagnose() {
@@ -82,8 +88,7 @@ void LiveToolWindows::diagnose() {
     // Diagnose's own, so the project, its file and its history stay as they are.
     std::unique_ptr<CProductTarn> gateway = gateway_.uploadForDiagnose();
     if (!gateway) {
-        session_.activity.windowClosed(LiveWindow::Diagnose);
-        Q_EMIT flagsChanged();
+        showClosed(LiveWindow::Diagnose);
         return;
     }
     diagnose_->start(std::move(gateway));
@@ -98,10 +103,7 @@ void LiveToolWindows::modbusView() {
     // One window for the run: it keeps its address, interval and trend between openings.
     if (!modbusView_) {
         modbusView_ = new ModbusViewWindow(session_, window_);
-        connect(modbusView_, &ModbusViewWindow::closed, this, [this] {
-            session_.activity.windowClosed(LiveWindow::ModbusView);
-            Q_EMIT flagsChanged();
-        });
+        connect(modbusView_, &ModbusViewWindow::closed, this, [this] { showClosed(LiveWindow::ModbusView); });
         connect(modbusView_, &ModbusViewWindow::differenceActivated, this,
                 &LiveToolWindows::differenceActivated);
     }
@@ -113,24 +115,9 @@ void LiveToolWindows::modbusView() {
 void LiveToolWindows::serialDebug() {
     if (!gateway_.offered().serialDebug)
         return;
-    if (serialDebug_ && serialDebug_->isVisible()) {
-        serialDebug_->present();
-        return;
-    }
-    auto* window = new CDlgSerialDebug2(session_, window_);
-    serialDebug_ = window;
-    session_.activity.windowOpened(LiveWindow::SerialDebug);
-    connect(window, &CDlgSerialDebug2::closed, this, [this, window] {
-        session_.activity.windowClosed(LiveWindow::SerialDebug);
-        Q_EMIT flagsChanged();
-        deleteWhenIdle(window, *window->worker());
+    openFresh(serialDebug_, LiveWindow::SerialDebug, [this](CDlgSerialDebug2& window) {
+        return window.start(gateway_.signedInChoosers().serialPort);
     });
-    Q_EMIT flagsChanged();
-    if (!window->start(gateway_.signedInChoosers().serialPort)) {
-        session_.activity.windowClosed(LiveWindow::SerialDebug);
-        window->deleteLater();
-    }
-    Q_EMIT flagsChanged();
 }
 
 } // namespace korvan::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/ProductComparison.h"
+#include "session/ActionTable.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,7 +26,8 @@ class Session;
 class LiveToolWindows : public QObject {
     Q_OBJECT
 public:
-    LiveToolWindows(Session& session, GatewayController& gateway, ProjectController& projects, QWidget* window);
+    LiveToolWindows(Session& session, GatewayController& gateway, ProjectController& projects,
+                    QWidget* window);
 
     void showMemory();
     void diagnose();
@@ -45,6 +47,13 @@ Q_SIGNALS:
     void differenceActivated(const korvan::DifferenceTarget& target);
 
 private:
+    // The window of `kind` has closed: the activity and the actions say so.
+    void showClosed(LiveWindow kind);
+    // Opens a fresh window of a kind that closes for good (the memory display, the serial
+    // debug assistant), or brings the open one to the front. `start` runs its opening steps
+    // (false: it closed at once); a closed window goes once its last exchange has ended.
+    template <class Window, class Start> void openFresh(QPointer<Window>& open, LiveWindow kind, Start start);
+
     Session& session_;
     GatewayController& gateway_;
     ProjectController& projects_;

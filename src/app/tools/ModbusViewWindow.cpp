@@ -143,7 +143,7 @@ void ModbusViewWindow::build() {
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setAccessibleName(QStringLiteral("Values and trend"));
     splitter->addWidget(table_);
-    splitter->addWidget(chartView_);
+    splitter->addWidget(trendChart_.view);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
 
@@ -163,32 +163,32 @@ void ModbusViewWindow::build() {
 QGroupBox* ModbusViewWindow::buildConnection() {
     auto* connection = new QGroupBox(QStringLiteral("Gateway"), this);
     connection->setAccessibleName(QStringLiteral("Gateway connection"));
-    host_ = new QLineEdit(connection);
-    host_->setAccessibleName(QStringLiteral("Gateway address"));
-    host_->setMinimumWidth(140);
-    port_ = new QSpinBox(connection);
-    port_->setRange(1, 65535);
-    port_->setValue(502);
-    port_->setAccessibleName(QStringLiteral("Modbus TCP port"));
-    device_ = new QLineEdit(connection);
-    device_->setAccessibleName(QStringLiteral("Serial port"));
-    device_->setMinimumWidth(140);
-    interval_ = new QSpinBox(connection);
-    interval_->setRange(MinimumIntervalMs, 60000);
-    interval_->setSingleStep(100);
-    interval_->setValue(DefaultIntervalMs);
-    interval_->setSuffix(QStringLiteral(" ms"));
-    interval_->setAccessibleName(QStringLiteral("Update interval"));
-    start_ = new QPushButton(QStringLiteral("Start"), connection);
-    start_->setAccessibleName(QStringLiteral("Start reading"));
-    start_->setAutoDefault(false);
-    connect(start_, &QPushButton::clicked, this, [this] { running() ? stop() : start(); });
-    connect(interval_, &QSpinBox::valueChanged, this, [this](int ms) { timer_.setInterval(ms); });
+    connection_.host = new QLineEdit(connection);
+    connection_.host->setAccessibleName(QStringLiteral("Gateway address"));
+    connection_.host->setMinimumWidth(140);
+    connection_.port = new QSpinBox(connection);
+    connection_.port->setRange(1, 65535);
+    connection_.port->setValue(502);
+    connection_.port->setAccessibleName(QStringLiteral("Modbus TCP port"));
+    connection_.device = new QLineEdit(connection);
+    connection_.device->setAccessibleName(QStringLiteral("Serial port"));
+    connection_.device->setMinimumWidth(140);
+    connection_.interval = new QSpinBox(connection);
+    connection_.interval->setRange(MinimumIntervalMs, 60000);
+    connection_.interval->setSingleStep(100);
+    connection_.interval->setValue(DefaultIntervalMs);
+    connection_.interval->setSuffix(QStringLiteral(" ms"));
+    connection_.interval->setAccessibleName(QStringLiteral("Update interval"));
+    connection_.start = new QPushButton(QStringLiteral("Start"), connection);
+    connection_.start->setAccessibleName(QStringLiteral("Start reading"));
+    connection_.start->setAutoDefault(false);
+    connect(connection_.start, &QPushButton::clicked, this, [this] { running() ? stop() : start(); });
+    connect(connection_.interval, &QSpinBox::valueChanged, this, [this](int ms) { timer_.setInterval(ms); });
     auto* connectionRow = new QHBoxLayout(connection);
-    for (auto [label, field] : {std::pair<const char*, QWidget*>{"Address", host_},
-                                {"Port", port_},
-                                {"Serial port", device_},
-                                {"Interval", interval_}}) {
+    for (auto [label, field] : {std::pair<const char*, QWidget*>{"Address", connection_.host},
+                                {"Port", connection_.port},
+                                {"Serial port", connection_.device},
+                                {"Interval", connection_.interval}}) {
         auto* caption = new QLabel(QString::fromUtf8(label), connection);
         caption->setBuddy(field);
         caption->setObjectName(QString::fromUtf8(label));
@@ -196,7 +196,7 @@ QGroupBox* ModbusViewWindow::buildConnection() {
         connectionRow->addWidget(field);
     }
     connectionRow->addStretch(1);
-    connectionRow->addWidget(start_);
+    connectionRow->addWidget(connection_.start);
     return connection;
 }
 
@@ -222,42 +222,42 @@ void ModbusViewWindow::buildTable() {
 }
 
 void ModbusViewWindow::buildChart() {
-    chart_ = new QChart;
-    chart_->setTitle(QStringLiteral("Trend of the selected values"));
-    chart_->legend()->setAlignment(Qt::AlignBottom);
-    chart_->setMargins(QMargins(4, 4, 4, 4));
-    timeAxis_ = new QValueAxis(chart_);
-    timeAxis_->setLabelFormat(QStringLiteral("%.0f s"));
-    timeAxis_->setTitleText(QStringLiteral("Time before now"));
-    timeAxis_->setTickCount(7);
-    valueAxis_ = new QValueAxis(chart_);
-    valueAxis_->setLabelFormat(QStringLiteral("%g"));
-    chart_->addAxis(timeAxis_, Qt::AlignBottom);
-    chart_->addAxis(valueAxis_, Qt::AlignLeft);
-    chartView_ = new QChartView(chart_, this);
-    chartView_->setAccessibleName(QStringLiteral("Trend"));
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setMinimumHeight(220);
+    trendChart_.chart = new QChart;
+    trendChart_.chart->setTitle(QStringLiteral("Trend of the selected values"));
+    trendChart_.chart->legend()->setAlignment(Qt::AlignBottom);
+    trendChart_.chart->setMargins(QMargins(4, 4, 4, 4));
+    trendChart_.timeAxis = new QValueAxis(trendChart_.chart);
+    trendChart_.timeAxis->setLabelFormat(QStringLiteral("%.0f s"));
+    trendChart_.timeAxis->setTitleText(QStringLiteral("Time before now"));
+    trendChart_.timeAxis->setTickCount(7);
+    trendChart_.valueAxis = new QValueAxis(trendChart_.chart);
+    trendChart_.valueAxis->setLabelFormat(QStringLiteral("%g"));
+    trendChart_.chart->addAxis(trendChart_.timeAxis, Qt::AlignBottom);
+    trendChart_.chart->addAxis(trendChart_.valueAxis, Qt::AlignLeft);
+    trendChart_.view = new QChartView(trendChart_.chart, this);
+    trendChart_.view->setAccessibleName(QStringLiteral("Trend"));
+    trendChart_.view->setRenderHint(QPainter::Antialiasing);
+    trendChart_.view->setMinimumHeight(220);
 }
 
 // A value typed for the selected Request data row, and how it is to be read.
 QGroupBox* ModbusViewWindow::buildWriting() {
     auto* writing = new QGroupBox(QStringLiteral("Write send data"), this);
     writing->setAccessibleName(writing->title());
-    writeValue_ = new QLineEdit(writing);
-    writeValue_->setAccessibleName(QStringLiteral("Value to write"));
-    writeValue_->setPlaceholderText(QStringLiteral("select a Request data row"));
-    writeKind_ = new QComboBox(writing);
-    writeKind_->setAccessibleName(QStringLiteral("Value typed as"));
-    writeKind_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    write_ = new QPushButton(QStringLiteral("Write"), writing);
-    write_->setAccessibleName(QStringLiteral("Write the value"));
-    write_->setAutoDefault(false);
-    connect(write_, &QPushButton::clicked, this, &ModbusViewWindow::writeSelected);
+    writing_.value = new QLineEdit(writing);
+    writing_.value->setAccessibleName(QStringLiteral("Value to write"));
+    writing_.value->setPlaceholderText(QStringLiteral("select a Request data row"));
+    writing_.kind = new QComboBox(writing);
+    writing_.kind->setAccessibleName(QStringLiteral("Value typed as"));
+    writing_.kind->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    writing_.button = new QPushButton(QStringLiteral("Write"), writing);
+    writing_.button->setAccessibleName(QStringLiteral("Write the value"));
+    writing_.button->setAutoDefault(false);
+    connect(writing_.button, &QPushButton::clicked, this, &ModbusViewWindow::writeSelected);
     auto* writeRow = new QHBoxLayout(writing);
-    writeRow->addWidget(writeValue_, 1);
-    writeRow->addWidget(writeKind_);
-    writeRow->addWidget(write_);
+    writeRow->addWidget(writing_.value, 1);
+    writeRow->addWidget(writing_.kind);
+    writeRow->addWidget(writing_.button);
     offerWrite();
     return writing;
 }
@@ -266,14 +266,14 @@ void ModbusViewWindow::present() {
     const bool tcp = isTcpModel(session_.state.model);
     // The gateway the configuration tools reach: it answers Modbus TCP on the same port as the
     // configuration tunnel. Typed values are kept between openings.
-    if (!running() && host_->text().isEmpty() && device_->text().isEmpty()) {
-        host_->setText(QString::fromStdString(session_.state.gatewayIp));
-        port_->setValue(session_.link.configurationPort);
-        device_->setText(QString::fromStdString(session_.state.serialPortName));
+    if (!running() && connection_.host->text().isEmpty() && connection_.device->text().isEmpty()) {
+        connection_.host->setText(QString::fromStdString(session_.state.gatewayIp));
+        connection_.port->setValue(session_.link.configurationPort);
+        connection_.device->setText(QString::fromStdString(session_.state.serialPortName));
     }
-    for (QWidget* field : {static_cast<QWidget*>(host_), static_cast<QWidget*>(port_)})
+    for (QWidget* field : {static_cast<QWidget*>(connection_.host), static_cast<QWidget*>(connection_.port)})
         field->setVisible(tcp);
-    device_->setVisible(!tcp);
+    connection_.device->setVisible(!tcp);
     for (const char* name : {"Address", "Port"})
         if (auto* label = findChild<QLabel*>(QString::fromUtf8(name)))
             label->setVisible(tcp);
@@ -296,8 +296,8 @@ void ModbusViewWindow::start() {
     std::unique_ptr<os::ModbusClient> client;
     if (tcp) {
         os::ModbusTcpSettings settings;
-        settings.host = host_->text().trimmed().toStdString();
-        settings.port = static_cast<std::uint16_t>(port_->value());
+        settings.host = connection_.host->text().trimmed().toStdString();
+        settings.port = static_cast<std::uint16_t>(connection_.port->value());
         settings.timeoutMs = TimeoutMs;
         if (settings.host.empty()) {
             session_.prompt().message("Type the gateway's address first.");
@@ -305,7 +305,7 @@ void ModbusViewWindow::start() {
         }
         client = std::make_unique<os::ModbusClient>(settings);
     } else {
-        const std::string device = device_->text().trimmed().toStdString();
+        const std::string device = connection_.device->text().trimmed().toStdString();
         if (device.empty()) {
             session_.prompt().message("Type the serial port first.");
             return;
@@ -324,13 +324,9 @@ void ModbusViewWindow::start() {
     rows_->setEntries({});
     mapWarning_->hide();
     showDifferences_->hide();
-    start_->setText(QStringLiteral("Stop"));
-    start_->setAccessibleName(QStringLiteral("Stop reading"));
-    for (QWidget* field :
-         {static_cast<QWidget*>(host_), static_cast<QWidget*>(port_), static_cast<QWidget*>(device_)})
-        field->setEnabled(false);
+    connection_.showReading(true);
     status_->setText(QStringLiteral("Reading the gateway's configuration..."));
-    timer_.setInterval(interval_->value());
+    timer_.setInterval(connection_.interval->value());
     timer_.start();
     checkGatewayMap();
 }
@@ -341,13 +337,13 @@ std::unique_ptr<GatewayLink> ModbusViewWindow::configurationLink() const {
     GatewayTarget target = session_.gateway();
     if (target.linkKind == LinkKind::Ethernet) {
         // The gateway answers its configuration on the Modbus port.
-        target.ethernet.host = host_->text().trimmed().toStdString();
-        target.ethernet.configurationPort = static_cast<std::uint16_t>(port_->value());
+        target.ethernet.host = connection_.host->text().trimmed().toStdString();
+        target.ethernet.configurationPort = static_cast<std::uint16_t>(connection_.port->value());
         return makeLink(target);
     }
     // A Vela-3H-RTU's configuration port is not its Modbus line: only a port signed in to for
     // the configuration, and not the Modbus line itself, can be read.
-    const std::string modbusLine = device_->text().trimmed().toStdString();
+    const std::string modbusLine = connection_.device->text().trimmed().toStdString();
     if (!session_.signedIn() || target.serialDevice.empty() || target.serialDevice == modbusLine)
         return nullptr;
     return makeLink(target);
@@ -401,7 +397,7 @@ void ModbusViewWindow::applyMapCheck(GatewayMapCheck check, int run) {
     }
     trend_.clear();
     for (auto& [index, series] : series_)
-        chart_->removeSeries(series);
+        trendChart_.chart->removeSeries(series);
     series_.clear();
     table_->clearSelection();
     rows_->setEntries(std::move(entries));
@@ -422,15 +418,19 @@ void ModbusViewWindow::showMapDifferences() {
     window->show();
 }
 
+void ModbusViewWindow::ConnectionFields::showReading(bool reading) {
+    start->setText(reading ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    start->setAccessibleName(reading ? QStringLiteral("Stop reading") : QStringLiteral("Start reading"));
+    for (QWidget* field :
+         {static_cast<QWidget*>(host), static_cast<QWidget*>(port), static_cast<QWidget*>(device)})
+        field->setEnabled(!reading);
+}
+
 void ModbusViewWindow::stop() {
     timer_.stop();
     ++mapCheckRun_;
     pendingWrite_.drop();
-    start_->setText(QStringLiteral("Start"));
-    start_->setAccessibleName(QStringLiteral("Start reading"));
-    for (QWidget* field :
-         {static_cast<QWidget*>(host_), static_cast<QWidget*>(port_), static_cast<QWidget*>(device_)})
-        field->setEnabled(true);
+    connection_.showReading(false);
     status_->setText(QStringLiteral("Not reading."));
     release();
     offerWrite();
@@ -500,7 +500,7 @@ void ModbusViewWindow::followSelection() {
             continue;
         trend_.unfollow(index);
         if (const auto found = series_.find(index); found != series_.end()) {
-            chart_->removeSeries(found->second);
+            trendChart_.chart->removeSeries(found->second);
             delete found->second;
             series_.erase(found);
         }
@@ -512,9 +512,9 @@ void ModbusViewWindow::followSelection() {
         trend_.follow(index, tag, rows_->unit(static_cast<int>(index)));
         auto* series = new QLineSeries;
         series->setName(QString::fromStdString(tag));
-        chart_->addSeries(series);
-        series->attachAxis(timeAxis_);
-        series->attachAxis(valueAxis_);
+        trendChart_.chart->addSeries(series);
+        series->attachAxis(trendChart_.timeAxis);
+        series->attachAxis(trendChart_.valueAxis);
         series_[index] = series;
     }
     redrawTrend(PlcTrend::Clock::now());
@@ -541,14 +541,14 @@ void ModbusViewWindow::redrawTrend(PlcTrend::Clock::time_point now) {
     }
     // Whole half minutes, so that the axis's seven ticks fall on round seconds.
     span = std::min(std::ceil(span / 30) * 30, std::chrono::duration<double>(trend_.window()).count());
-    timeAxis_->setRange(-span, 0);
+    trendChart_.timeAxis->setRange(-span, 0);
     if (!any) {
-        valueAxis_->setRange(0, 1);
+        trendChart_.valueAxis->setRange(0, 1);
         return;
     }
     const double margin = high > low ? (high - low) * 0.1 : std::max(std::abs(high) * 0.1, 1.0);
-    valueAxis_->setRange(low - margin, high + margin);
-    valueAxis_->applyNiceNumbers();
+    trendChart_.valueAxis->setRange(low - margin, high + margin);
+    trendChart_.valueAxis->applyNiceNumbers();
 }
 
 int ModbusViewWindow::trendPoints(std::size_t index) const {
@@ -571,7 +571,7 @@ void ModbusViewWindow::exportTrend() {
 }
 
 void ModbusViewWindow::offerWrite() {
-    writeKind_->clear();
+    writing_.kind->clear();
     const QModelIndexList selected = table_->selectionModel()->selectedRows();
     const bool one = selected.size() == 1 && scanner_ &&
                      static_cast<std::size_t>(selected.front().row()) < scanner_->map().values.size();
@@ -580,25 +580,25 @@ void ModbusViewWindow::offerWrite() {
     const bool send = value != nullptr && value->memory == RegisterMapValue::Memory::Send;
     if (send)
         for (const PlcEntry entry : entriesFor(*value))
-            writeKind_->addItem(
+            writing_.kind->addItem(
                 QString::fromUtf8(entryName(entry).data(), static_cast<qsizetype>(entryName(entry).size())),
                 static_cast<int>(entry));
     const bool enabled = send && running();
-    for (QWidget* field : {static_cast<QWidget*>(writeValue_), static_cast<QWidget*>(writeKind_),
-                           static_cast<QWidget*>(write_)})
+    for (QWidget* field : {static_cast<QWidget*>(writing_.value), static_cast<QWidget*>(writing_.kind),
+                           static_cast<QWidget*>(writing_.button)})
         field->setEnabled(enabled);
 }
 
 void ModbusViewWindow::writeSelected() {
     const QModelIndexList selected = table_->selectionModel()->selectedRows();
-    if (!running() || !scanner_ || selected.size() != 1 || writeKind_->currentIndex() < 0)
+    if (!running() || !scanner_ || selected.size() != 1 || writing_.kind->currentIndex() < 0)
         return;
     const RegisterMapValue value =
         scanner_->map().values.at(static_cast<std::size_t>(selected.front().row()));
     if (value.memory != RegisterMapValue::Memory::Send)
         return;
-    const auto entry = static_cast<PlcEntry>(writeKind_->currentData().toInt());
-    const std::string text = writeValue_->text().trimmed().toStdString();
+    const auto entry = static_cast<PlcEntry>(writing_.kind->currentData().toInt());
+    const std::string text = writing_.value->text().trimmed().toStdString();
     std::string problem;
     const auto bytes = encodePlcEntry(value, entry, text, problem);
     if (!bytes) {

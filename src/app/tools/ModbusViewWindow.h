@@ -65,19 +65,19 @@ public:
     // Where the unit names come from: libMeaslex.so in this folder (default: the program's).
     void setLibraryFolder(std::string folder) { libraryFolder_ = std::move(folder); }
 
-    [[nodiscard]] QLineEdit* hostEdit() const { return host_; }
-    [[nodiscard]] QSpinBox* portSpin() const { return port_; }
-    [[nodiscard]] QLineEdit* deviceEdit() const { return device_; }
-    [[nodiscard]] QSpinBox* intervalSpin() const { return interval_; }
-    [[nodiscard]] QPushButton* startButton() const { return start_; }
+    [[nodiscard]] QLineEdit* hostEdit() const { return connection_.host; }
+    [[nodiscard]] QSpinBox* portSpin() const { return connection_.port; }
+    [[nodiscard]] QLineEdit* deviceEdit() const { return connection_.device; }
+    [[nodiscard]] QSpinBox* intervalSpin() const { return connection_.interval; }
+    [[nodiscard]] QPushButton* startButton() const { return connection_.start; }
     [[nodiscard]] QTableView* table() const { return table_; }
     [[nodiscard]] ModbusValueModel* rows() const { return rows_; }
     [[nodiscard]] QLabel* statusLabel() const { return status_; }
-    [[nodiscard]] QChartView* chartView() const { return chartView_; }
+    [[nodiscard]] QChartView* chartView() const { return trendChart_.view; }
     [[nodiscard]] QPushButton* exportButton() const { return export_; }
-    [[nodiscard]] QLineEdit* writeEdit() const { return writeValue_; }
-    [[nodiscard]] QComboBox* writeKind() const { return writeKind_; }
-    [[nodiscard]] QPushButton* writeButton() const { return write_; }
+    [[nodiscard]] QLineEdit* writeEdit() const { return writing_.value; }
+    [[nodiscard]] QComboBox* writeKind() const { return writing_.kind; }
+    [[nodiscard]] QPushButton* writeButton() const { return writing_.button; }
     [[nodiscard]] const PlcTrend& trend() const { return trend_; }
     // Above the table: what the map decoding the values is, when it is not the project's
     // held by the gateway; and the button that lists how the two differ.
@@ -146,24 +146,36 @@ private:
     // A write asked for while a scan ran: it goes when the scan has ended.
     PendingJob<ModbusWorker> pendingWrite_;
 
-    QLineEdit* host_ = nullptr;
-    QSpinBox* port_ = nullptr;
-    QLineEdit* device_ = nullptr;
-    QSpinBox* interval_ = nullptr;
-    QPushButton* start_ = nullptr;
+    // Where the window reads from and how often, and the button that starts and stops it.
+    struct ConnectionFields {
+        QLineEdit* host = nullptr;
+        QSpinBox* port = nullptr;
+        QLineEdit* device = nullptr;
+        QSpinBox* interval = nullptr;
+        QPushButton* start = nullptr;
+
+        // While the window reads, the button stops it and the connection stays as it is.
+        void showReading(bool reading);
+    } connection_;
     QLabel* status_ = nullptr;
     QLabel* mapWarning_ = nullptr;
     QPushButton* showDifferences_ = nullptr;
     QTableView* table_ = nullptr;
     ModbusValueModel* rows_ = nullptr;
-    QChart* chart_ = nullptr;
-    QChartView* chartView_ = nullptr;
-    QValueAxis* timeAxis_ = nullptr;
-    QValueAxis* valueAxis_ = nullptr;
+    // The trend of the selected values: seconds before now across, the values up.
+    struct TrendChart {
+        QChart* chart = nullptr;
+        QChartView* view = nullptr;
+        QValueAxis* timeAxis = nullptr;
+        QValueAxis* valueAxis = nullptr;
+    } trendChart_;
     QPushButton* export_ = nullptr;
-    QLineEdit* writeValue_ = nullptr;
-    QComboBox* writeKind_ = nullptr;
-    QPushButton* write_ = nullptr;
+    // The Write row: the value, what it is typed as, and the button.
+    struct WritingFields {
+        QLineEdit* value = nullptr;
+        QComboBox* kind = nullptr;
+        QPushButton* button = nullptr;
+    } writing_;
     // Last, so that it is destroyed first: its destructor waits for the scan in flight, which
     // still reads the scanner and the code tables above.
     ModbusWorker worker_;

@@ -86,21 +86,22 @@ void dlgSet::buildGrid() {
     connect(grid_, &QTableView::clicked, this, &dlgSet::clickCell);
     connect(grid_, &QTableView::doubleClicked, this, &dlgSet::doubleClickCell);
 
-    number_ = new QLineEdit(grid_->viewport());
-    number_->setAccessibleName(QStringLiteral("Memory Address"));
-    number_->setAlignment(Qt::AlignCenter);
-    number_->hide();
-    number_->installEventFilter(this);
+    number_.editor = new QLineEdit(grid_->viewport());
+    number_.editor->setAccessibleName(QStringLiteral("Memory Address"));
+    number_.editor->setAlignment(Qt::AlignCenter);
+    number_.editor->hide();
+    number_.editor->installEventFilter(this);
 
-    swap_ = new QComboBox(grid_->viewport());
-    swap_->setAccessibleName(QStringLiteral("Byte swap"));
-    swap_->addItem(QString::fromUtf8(AdvancedConfiguration::RegisterSwap.data(),
-                                     static_cast<qsizetype>(AdvancedConfiguration::RegisterSwap.size())));
-    swap_->addItem(QString::fromUtf8(AdvancedConfiguration::NoSwap.data(),
-                                     static_cast<qsizetype>(AdvancedConfiguration::NoSwap.size())));
-    swap_->hide();
-    swap_->installEventFilter(this);
-    connect(swap_, &QComboBox::activated, this, [this] { commitSwapList(true); });
+    swap_.editor = new QComboBox(grid_->viewport());
+    swap_.editor->setAccessibleName(QStringLiteral("Byte swap"));
+    swap_.editor->addItem(
+        QString::fromUtf8(AdvancedConfiguration::RegisterSwap.data(),
+                          static_cast<qsizetype>(AdvancedConfiguration::RegisterSwap.size())));
+    swap_.editor->addItem(QString::fromUtf8(AdvancedConfiguration::NoSwap.data(),
+                                            static_cast<qsizetype>(AdvancedConfiguration::NoSwap.size())));
+    swap_.editor->hide();
+    swap_.editor->installEventFilter(this);
+    connect(swap_.editor, &QComboBox::activated, this, [this] { commitSwapList(true); });
 }
 
 void dlgSet::buildTree() {
@@ -120,12 +121,12 @@ void dlgSet::buildTree() {
             [this](const QModelIndex& index) { addTreeItem(index.row()); });
     connect(tree_, &QTreeView::customContextMenuRequested, this, &dlgSet::showTreeMenu);
 
-    menu_ = new QMenu(this);
-    addByte_ = menu_->addAction(QStringLiteral("Add byte"));
-    menu_->addSeparator();
+    treeMenu_.menu = new QMenu(this);
+    treeMenu_.addByte = treeMenu_.menu->addAction(QStringLiteral("Add byte"));
+    treeMenu_.menu->addSeparator();
     // Offered greyed, as it always was: rows are removed in the grid.
-    menu_->addAction(QStringLiteral("Delete bytes"))->setEnabled(false);
-    connect(addByte_, &QAction::triggered, this, [this] {
+    treeMenu_.menu->addAction(QStringLiteral("Delete bytes"))->setEnabled(false);
+    connect(treeMenu_.addByte, &QAction::triggered, this, [this] {
         if (tree_->currentIndex().isValid())
             addTreeItem(tree_->currentIndex().row());
     });
@@ -171,43 +172,43 @@ void dlgSet::doubleClickCell(const QModelIndex& index) {
 }
 
 void dlgSet::openNumberBox(int row) {
-    numberRow_ = row;
-    number_->setGeometry(cellRect(row, SelectionRowsModel::MemoryAddressColumn));
-    number_->setText(rows_->index(row, SelectionRowsModel::MemoryAddressColumn).data().toString());
-    number_->show();
-    number_->setFocus();
-    number_->selectAll();
+    number_.row = row;
+    number_.editor->setGeometry(cellRect(row, SelectionRowsModel::MemoryAddressColumn));
+    number_.editor->setText(rows_->index(row, SelectionRowsModel::MemoryAddressColumn).data().toString());
+    number_.editor->show();
+    number_.editor->setFocus();
+    number_.editor->selectAll();
 }
 
 void dlgSet::commitNumberBox() {
-    if (numberRow_ < 0)
+    if (number_.row < 0)
         return;
-    const int row = numberRow_;
-    numberRow_ = -1;
-    number_->hide();
+    const int row = number_.row;
+    number_.row = -1;
+    number_.editor->hide();
     // A refused value shows its message and the cell keeps what it had.
-    (void)configuration_.commitAddress(static_cast<std::size_t>(row), number_->text().toStdString());
+    (void)configuration_.commitAddress(static_cast<std::size_t>(row), number_.editor->text().toStdString());
     rows_->refresh();
 }
 
 void dlgSet::openSwapList(int row) {
-    swapRow_ = row;
-    swap_->setGeometry(cellRect(row, SelectionRowsModel::ByteSwapColumn));
-    swap_->setCurrentIndex(-1);
-    swap_->show();
-    swap_->setFocus();
-    swap_->showPopup();
+    swap_.row = row;
+    swap_.editor->setGeometry(cellRect(row, SelectionRowsModel::ByteSwapColumn));
+    swap_.editor->setCurrentIndex(-1);
+    swap_.editor->show();
+    swap_.editor->setFocus();
+    swap_.editor->showPopup();
 }
 
 void dlgSet::commitSwapList(bool chosen) {
-    if (swapRow_ < 0)
+    if (swap_.row < 0)
         return;
-    const int row = swapRow_;
-    swapRow_ = -1;
-    const std::string text = swap_->currentText().toStdString();
-    swap_->hidePopup();
-    swap_->hide();
-    configuration_.commitSwap(static_cast<std::size_t>(row), chosen && swap_->currentIndex() >= 0
+    const int row = swap_.row;
+    swap_.row = -1;
+    const std::string text = swap_.editor->currentText().toStdString();
+    swap_.editor->hidePopup();
+    swap_.editor->hide();
+    configuration_.commitSwap(static_cast<std::size_t>(row), chosen && swap_.editor->currentIndex() >= 0
                                                                  ? std::optional<std::string_view>(text)
                                                                  : std::nullopt);
     rows_->refresh();
@@ -240,8 +241,8 @@ void dlgSet::showTreeMenu(const QPoint& at) {
     tree_->setCurrentIndex(index);
     configuration_.showTreeDescription(static_cast<std::size_t>(index.row()));
     showDescription();
-    addByte_->setEnabled(configuration_.isSelectable(static_cast<std::size_t>(index.row())));
-    menu_->popup(tree_->viewport()->mapToGlobal(at));
+    treeMenu_.addByte->setEnabled(configuration_.isSelectable(static_cast<std::size_t>(index.row())));
+    treeMenu_.menu->popup(tree_->viewport()->mapToGlobal(at));
 }
 
 void dlgSet::showDescription() {
@@ -262,10 +263,11 @@ void dlgSet::done(int result) {
 bool dlgSet::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (watched == number_)
+        if (watched == number_.editor)
             commitNumberBox();
         // The list's own pop-up takes the focus while it is open; that is no commit.
-        else if (watched == swap_ && reason != Qt::PopupFocusReason && !swap_->view()->isVisible())
+        else if (watched == swap_.editor && reason != Qt::PopupFocusReason &&
+                 !swap_.editor->view()->isVisible())
             commitSwapList(false);
     }
     if (watched == grid_ && event->type() == QEvent::KeyPress &&

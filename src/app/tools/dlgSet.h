@@ -35,10 +35,10 @@ public:
     [[nodiscard]] QTableView* grid() const { return grid_; }
     [[nodiscard]] QTreeView* tree() const { return tree_; }
     [[nodiscard]] QPlainTextEdit* descriptionBox() const { return description_; }
-    [[nodiscard]] QLineEdit* numberBox() const { return number_; }
-    [[nodiscard]] QComboBox* swapList() const { return swap_; }
-    [[nodiscard]] QMenu* treeMenu() const { return menu_; }
-    [[nodiscard]] QAction* addByteAction() const { return addByte_; }
+    [[nodiscard]] QLineEdit* numberBox() const { return number_.editor; }
+    [[nodiscard]] QComboBox* swapList() const { return swap_.editor; }
+    [[nodiscard]] QMenu* treeMenu() const { return treeMenu_.menu; }
+    [[nodiscard]] QAction* addByteAction() const { return treeMenu_.addByte; }
 
     // Closing commits what an open in-place editor holds, as losing the focus would.
     void done(int result) override;
@@ -48,6 +48,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // An in-place editor over a grid cell, and the row it edits: -1 while it is closed.
+    template <class Editor> struct InPlace {
+        Editor* editor = nullptr;
+        int row = -1;
+    };
     void buildGrid();
     void buildTree();
     void layOutColumns();
@@ -71,13 +76,13 @@ private:
     QTableView* grid_ = nullptr;
     QTreeView* tree_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
-    QLineEdit* number_ = nullptr;
-    QComboBox* swap_ = nullptr;
-    QMenu* menu_ = nullptr;
-    QAction* addByte_ = nullptr;
-    // The row an open in-place editor edits; -1 when none is open.
-    int numberRow_ = -1;
-    int swapRow_ = -1;
+    InPlace<QLineEdit> number_;
+    InPlace<QComboBox> swap_;
+    // The tree's context menu and its "Add byte".
+    struct TreeMenu {
+        QMenu* menu = nullptr;
+        QAction* addByte = nullptr;
+    } treeMenu_;
 };
 
 // What the parameter grid runs to show the dialog: modal over the parent.
